@@ -1,0 +1,6 @@
+#include "platform/core/Log.h"
+
+int main() {
+    velunta::trace("VELUNTA START");
+    return 0;
+}

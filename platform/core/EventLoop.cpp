@@ -1,0 +1,184 @@
+#include "platform/core/EventLoop.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/core/Log.h"
+
+namespace velunta {
+
+EventLoop::EventLoop(Clock& clock) : m_clock(clock) {}
+EventLoop::~EventLoop() = default;
+
+bool EventLoop::guard(const std::function<void()>& fn, const char* where) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        trace(std::string(where) + " ERROR: " + e.what());
+    } catch (...) {
+        trace(std::string(where) + " ERROR: unknown exception");
+    }
+    return false;
+}
+
+EventLoop::Id EventLoop::setTimeout(int64_t delayMs, std::function<void()> fn) {
+    Id id = m_next_id++;
+    int64_t due = nowMs() + (delayMs < 0 ? 0 : delayMs);
+    m_timers[id] = Timer { due, std::move(fn) };
+    m_timer_order[{ due, id }] = id;
+    return id;
+}
+
+void EventLoop::clearTimeout(Id id) {
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    m_timer_order.erase({ it->second.due, id });
+    m_timers.erase(it);
+}
+
+EventLoop::Id EventLoop::addFrameHandler(std::function<void()> fn) {
+    Id id = m_next_id++;
+    m_frame_handlers[id] = std::move(fn);
+    return id;
+}
+
+void EventLoop::removeFrameHandler(Id id) { m_frame_handlers.erase(id); }
+
+EventLoop::Id EventLoop::addPoller(std::function<void()> fn) {
+    Id id = m_next_id++;
+    m_pollers[id] = std::move(fn);
+    return id;
+}
+
+void EventLoop::removePoller(Id id) { m_pollers.erase(id); }
+
+void EventLoop::post(std::function<void()> fn) {
+    {
+        std::lock_guard lock(m_post_mutex);
+        m_posted.push_back(std::move(fn));
+    }
+    m_post_cv.notify_all();
+}
+
+void EventLoop::deferToEndOfTurn(std::function<void()> fn) { m_deferred.push_back(std::move(fn)); }
+
+void EventLoop::beginAsync() {
+    std::lock_guard lock(m_post_mutex);
+    ++m_pending_async;
+}
+
+void EventLoop::endAsync() {
+    {
+        std::lock_guard lock(m_post_mutex);
+        if (m_pending_async > 0)
+            --m_pending_async;
+    }
+    m_post_cv.notify_all();
+}
+
+int EventLoop::pendingAsync() const {
+    std::lock_guard lock(m_post_mutex);
+    return m_pending_async;
+}
+
+void EventLoop::waitForPost(int timeoutMs) {
+    std::unique_lock lock(m_post_mutex);
+    m_post_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_posted.empty(); });
+}
+
+void EventLoop::runTimers() {
+    const int64_t now = nowMs();
+    // Only timers due now and set before this step run; a timer set by a timer waits a turn.
+    const Id limit = m_next_id;
+    std::vector<Id> due;
+    for (auto& [key, id] : m_timer_order) {
+        if (key.first > now)
+            break;
+        if (id < limit)
+            due.push_back(id);
+    }
+    for (Id id : due) {
+        auto it = m_timers.find(id);
+        if (it == m_timers.end())
+            continue; // cleared by an earlier timer of this turn
+        auto fn = std::move(it->second.fn);
+        m_timer_order.erase({ it->second.due, id });
+        m_timers.erase(it);
+        guard(fn, "TIMER");
+    }
+}
+
+void EventLoop::runCompletions() {
+    runPostedAndPollers();
+    runDeferred();
+}
+
+void EventLoop::runPostedAndPollers() {
+    if (!m_pollers.empty()) {
+        std::vector<Id> ids;
+        for (auto& [id, _] : m_pollers)
+            ids.push_back(id);
+        for (Id id : ids) {
+            auto it = m_pollers.find(id);
+            if (it == m_pollers.end())
+                continue;
+            auto fn = it->second; // the poller may remove itself
+            guard(fn, "POLL");
+        }
+    }
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(m_post_mutex);
+        batch.swap(m_posted);
+    }
+    for (auto& fn : batch)
+        guard(fn, "COMPLETION");
+}
+
+void EventLoop::runFrameHandlers() {
+    std::vector<Id> ids;
+    ids.reserve(m_frame_handlers.size());
+    for (auto& [id, _] : m_frame_handlers)
+        ids.push_back(id);
+    for (Id id : ids) {
+        auto it = m_frame_handlers.find(id);
+        if (it == m_frame_handlers.end())
+            continue; // removed earlier in this turn
+        auto fn = it->second;
+        guard(fn, "FRAME");
+    }
+}
+
+void EventLoop::runDeferred() {
+    while (!m_deferred.empty()) {
+        auto batch = std::move(m_deferred);
+        m_deferred.clear();
+        for (auto& fn : batch)
+            guard(fn, "DEFERRED");
+    }
+}
+
+void EventLoop::runTurn() {
+    ++m_turns;
+    if (m_input)
+        guard(m_input, "INPUT");
+    runTimers();
+    runPostedAndPollers();
+    runFrameHandlers();
+    if (m_render)
+        guard(m_render, "RENDER");
+    runDeferred();
+}
+
+double EventLoop::random() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_rng);
+}
+
+void EventLoop::requestExit(int code) {
+    m_exit_requested = true;
+    m_exit_code = code;
+}
+
+} // namespace velunta

@@ -1,0 +1,112 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "platform/core/Clock.h"
+
+namespace velunta {
+
+// The one main thread's turn-based loop. Each turn runs, in order:
+//   1. input events (the input pump),
+//   2. one-shot timers that are due (in due-time order, then in the order they were set),
+//   3. pollers (e.g. the HTTP multi handle) and completions posted by worker threads,
+//   4. per-frame handlers (in the order they were added),
+//   5. render,
+//   6. work deferred to the end of the turn (e.g. closing a module's library).
+// Handlers may add or remove timers, handlers and objects while running; a handler removed during
+// the turn does not run later in that turn, one added during the turn runs from the next turn on.
+// No exception ever leaves a handler: it is logged as a trace line and absorbed.
+class EventLoop {
+public:
+    using Id = uint64_t;
+    static constexpr int FPS = 30;
+
+    explicit EventLoop(Clock& clock);
+    ~EventLoop();
+
+    Clock& clock() { return m_clock; }
+    int64_t nowMs() const { return m_clock.nowMs(); }
+
+    // One-shot timer: fn runs once in the first turn at or after now + delayMs.
+    Id setTimeout(int64_t delayMs, std::function<void()> fn);
+    void clearTimeout(Id id);
+
+    Id addFrameHandler(std::function<void()> fn);
+    void removeFrameHandler(Id id);
+
+    // Called in step 3 of every turn and while the driver waits for real work.
+    Id addPoller(std::function<void()> fn);
+    void removePoller(Id id);
+
+    // Thread-safe: fn runs on the main thread in step 3 of a later turn (or of this one).
+    void post(std::function<void()> fn);
+    // Runs fn at step 6 of the current turn (or of the next one when called outside a turn).
+    void deferToEndOfTurn(std::function<void()> fn);
+
+    // Work in flight on workers or the network. The headless driver lets real time pass while
+    // any is pending, holding the stage clock. Thread-safe.
+    void beginAsync();
+    void endAsync();
+    int pendingAsync() const;
+
+    void setInputPump(std::function<void()> fn) { m_input = std::move(fn); }
+    void setRenderer(std::function<void()> fn) { m_render = std::move(fn); }
+
+    void runTurn();
+    // Steps 3 and 6 only: pollers, posted completions, deferred work.
+    void runCompletions();
+    // Blocks the calling (main) thread up to timeoutMs or until something is posted.
+    void waitForPost(int timeoutMs);
+
+    // Uniform random number in [0, 1). Seedable for tests.
+    double random();
+    void seedRandom(uint64_t seed) { m_rng.seed(seed); }
+
+    // Application exit: the loop owner ends the run with this code.
+    void requestExit(int code);
+    bool exitRequested() const { return m_exit_requested; }
+    int exitCode() const { return m_exit_code; }
+
+    // Runs fn, turning any exception into a trace line. Returns false if it threw.
+    static bool guard(const std::function<void()>& fn, const char* where = "HANDLER");
+
+    uint64_t turnCount() const { return m_turns; }
+
+private:
+    struct Timer {
+        int64_t due;
+        std::function<void()> fn;
+    };
+    void runTimers();
+    void runPostedAndPollers();
+    void runFrameHandlers();
+    void runDeferred();
+
+    Clock& m_clock;
+    Id m_next_id { 1 };
+    std::map<std::pair<int64_t, Id>, Id> m_timer_order;
+    std::map<Id, Timer> m_timers;
+    std::map<Id, std::function<void()>> m_frame_handlers;
+    std::map<Id, std::function<void()>> m_pollers;
+
+    mutable std::mutex m_post_mutex;
+    std::condition_variable m_post_cv;
+    std::deque<std::function<void()>> m_posted;
+    int m_pending_async { 0 };
+
+    std::vector<std::function<void()>> m_deferred;
+    std::function<void()> m_input;
+    std::function<void()> m_render;
+    std::mt19937_64 m_rng { 0x5eed };
+    bool m_exit_requested { false };
+    int m_exit_code { 0 };
+    uint64_t m_turns { 0 };
+};
+
+} // namespace velunta

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace velunta {
+
+class EventLoop;
+class Stage;
+class Mixer;
+class HttpClient;
+class Files;
+class ImageLoader;
+class ModuleLoader;
+class Fonts;
+class Window;
+class TweenEngine;
+
+// The services of one run, made by whoever owns the run (the app, the headless driver, a test)
+// and reachable from shell and module code. Everything here lives on the main thread.
+struct Platform {
+    EventLoop* loop { nullptr };
+    Stage* stage { nullptr };
+    Window* window { nullptr };
+    Fonts* fonts { nullptr };
+    Mixer* mixer { nullptr };
+    HttpClient* http { nullptr };
+    Files* files { nullptr };
+    ImageLoader* images { nullptr };
+    ModuleLoader* modules { nullptr };
+    TweenEngine* tweens { nullptr };
+
+    static Platform& get();
+};
+
+} // namespace velunta

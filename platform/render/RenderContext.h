@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/display/Geometry.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace velunta {
+
+// What a display leaf needs to draw itself into the 1280 x 720 stage target. Textures hold
+// premultiplied alpha (Cairo's ARGB32 layout); drawTexture blends them accordingly.
+class RenderContext {
+public:
+    virtual ~RenderContext() = default;
+
+    virtual SDL_Renderer* sdlRenderer() = 0;
+    // Bumps whenever the renderer is recreated: textures made under an older epoch are invalid
+    // and must be made again.
+    virtual uint64_t epoch() const = 0;
+
+    // Makes a texture from premultiplied 32-bit pixels in Cairo's ARGB32 layout (BGRA bytes on
+    // little-endian). The caller owns it (SDL_DestroyTexture).
+    virtual SDL_Texture* uploadPremultiplied(const void* pixels, int width, int height, int stride) = 0;
+
+    // Draws `tex` covering the local rectangle `dest` transformed by `world`, at `alpha`.
+    // `smooth` selects linear filtering (bitmap smoothing) over nearest.
+    virtual void drawTexture(SDL_Texture* tex, const Rect& dest, const Matrix& world, float alpha,
+                             bool smooth = true) = 0;
+
+    // Draw calls issued in the current frame (the benchmark and tests read it).
+    virtual uint64_t drawCalls() const = 0;
+};
+
+} // namespace velunta

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/EventLoop.h"
+
+using namespace velunta;
+
+TEST(EventLoop, TurnRunsTimersThenCompletionsThenFrameHandlersThenRender) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    std::vector<std::string> order;
+    loop.setInputPump([&] { order.push_back("input"); });
+    loop.setRenderer([&] { order.push_back("render"); });
+    loop.addFrameHandler([&] { order.push_back("frame"); });
+    loop.setTimeout(0, [&] { order.push_back("timer"); });
+    loop.post([&] { order.push_back("posted"); });
+    loop.deferToEndOfTurn([&] { order.push_back("deferred"); });
+    loop.runTurn();
+    EXPECT_EQ(order, (std::vector<std::string> { "input", "timer", "posted", "deferred", "frame", "render" }));
+
+    // Work deferred inside a turn runs after render.
+    order.clear();
+    loop.setTimeout(0, [&] { loop.deferToEndOfTurn([&] { order.push_back("deferred"); }); });
+    loop.runTurn();
+    EXPECT_EQ(order, (std::vector<std::string> { "input", "frame", "render", "deferred" }));
+}
+
+TEST(EventLoop, TimersFireInDueOrderAndOnlyWhenDue) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    std::vector<int> fired;
+    loop.setTimeout(50, [&] { fired.push_back(50); });
+    loop.setTimeout(10, [&] { fired.push_back(10); });
+    auto id = loop.setTimeout(20, [&] { fired.push_back(20); });
+    loop.setTimeout(10, [&] { fired.push_back(11); });
+    loop.clearTimeout(id);
+    clock.advance(9);
+    loop.runTurn();
+    EXPECT_TRUE(fired.empty());
+    clock.advance(100);
+    loop.runTurn();
+    EXPECT_EQ(fired, (std::vector<int> { 10, 11, 50 }));
+}
+
+TEST(EventLoop, HandlersAddedOrRemovedWhileRunning) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    int a = 0, b = 0, c = 0;
+    EventLoop::Id idB = 0;
+    loop.addFrameHandler([&] {
+        ++a;
+        loop.removeFrameHandler(idB);                   // removed before it runs this turn
+        if (a == 1)
+            loop.addFrameHandler([&] { ++c; });         // runs from the next turn on
+    });
+    idB = loop.addFrameHandler([&] { ++b; });
+    loop.runTurn();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 0);
+    loop.runTurn();
+    EXPECT_EQ(c, 1);
+}
+
+TEST(EventLoop, ThrowingHandlerIsAbsorbed) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    int after = 0;
+    loop.addFrameHandler([] { throw std::runtime_error("boom"); });
+    loop.addFrameHandler([&] { ++after; });
+    EXPECT_NO_THROW(loop.runTurn());
+    EXPECT_EQ(after, 1);
+}
+
+TEST(EventLoop, RandomIsSeedableAndInRange) {
+    ManualClock clock;
+    EventLoop a(clock), b(clock);
+    a.seedRandom(42);
+    b.seedRandom(42);
+    for (int i = 0; i < 100; ++i) {
+        double x = a.random();
+        EXPECT_EQ(x, b.random());
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1.0);
+    }
+}
