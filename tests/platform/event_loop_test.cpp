@@ -18,9 +18,9 @@ TEST(EventLoop, TurnRunsTimersThenCompletionsThenFrameHandlersThenRender) {
     loop.post([&] { order.push_back("posted"); });
     loop.deferToEndOfTurn([&] { order.push_back("deferred"); });
     loop.runTurn();
-    EXPECT_EQ(order, (std::vector<std::string> { "input", "timer", "posted", "deferred", "frame", "render" }));
+    EXPECT_EQ(order, (std::vector<std::string> { "input", "timer", "posted", "frame", "render", "deferred" }));
 
-    // Work deferred inside a turn runs after render.
+    // Work deferred from inside a turn also runs after render.
     order.clear();
     loop.setTimeout(0, [&] { loop.deferToEndOfTurn([&] { order.push_back("deferred"); }); });
     loop.runTurn();
