@@ -99,6 +99,9 @@ public:
 
     virtual bool isContainer() const { return false; }
     virtual const char* className() const { return "DisplayObject"; }
+    // What the headless driver reads: a text field's text, a bitmap's content-store path.
+    virtual std::string textContent() const { return {}; }
+    virtual std::string contentPath() const { return {}; }
 
     // Every change to anything drawn bumps a global generation; the renderer draws nothing in a
     // frame where it has not moved.
