@@ -1,0 +1,263 @@
+#include "shell/ContentDownloader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "common/AppConstants.h"
+#include "common/ContentPaths.h"
+#include "platform/core/Log.h"
+#include "shell/DownloadPlan.h"
+
+namespace velunta {
+
+ContentDownloader::ContentDownloader(EventLoop& loop, Services services, View& view)
+    : m_loop(loop), m_services(std::move(services)), m_view(view) {}
+
+ContentDownloader::~ContentDownloader() {
+    *m_alive = false;
+    if (m_request)
+        m_request->close();
+    if (m_hide_timer)
+        m_loop.clearTimeout(m_hide_timer);
+}
+
+void ContentDownloader::loadManifest() {
+    if (m_manifest_asked)
+        return;
+    m_manifest_asked = true;
+    m_phase = Phase::CheckingManifest;
+    m_view.setStatusText(std::string(TEXT_CHECKING));
+    if (!isAllowedServerHost(m_services.serverHost)) {
+        manifestError("SERVER ADDRESS REFUSED (PLAIN HTTP OUTSIDE LOOPBACK): " + m_services.serverHost);
+        return;
+    }
+    std::string url = m_services.serverHost + std::string(CONTENT_SERVICE_PATH) + "manifest.json?t=" +
+                      std::to_string(m_services.wallMs());
+    trace("MANIFEST REQUEST: ", url);
+    std::weak_ptr<bool> alive = m_alive;
+    m_request = startRequest(
+        url, nullptr,
+        [this, alive](std::string body) {
+            if (alive.expired())
+                return;
+            m_request.reset();
+            manifestLoaded(body);
+        },
+        [this, alive](std::string reason) {
+            if (alive.expired())
+                return;
+            m_request.reset();
+            manifestError(reason);
+        });
+}
+
+void ContentDownloader::manifestLoaded(const std::string& text) {
+    trace("MANIFEST LOADED");
+    try {
+        prepareDownloadList(text);
+    } catch (const std::exception& e) {
+        trace("MANIFEST ERROR: ", e.what());
+        stop(DownloadPlan::statusText(DownloadPlan::Outcome::Invalid));
+    } catch (...) {
+        trace("MANIFEST ERROR: unknown");
+        stop(DownloadPlan::statusText(DownloadPlan::Outcome::Invalid));
+    }
+}
+
+void ContentDownloader::manifestError(const std::string& reason) {
+    trace("MANIFEST LOAD FAILED: ", reason);
+    if (menuFilesExist()) {
+        trace("OFFLINE START");
+        m_boot_finished = true;
+        m_phase = Phase::Running;
+        m_view.openFirstScreen();
+        return;
+    }
+    stop(TEXT_OFFLINE_MISSING);
+}
+
+bool ContentDownloader::menuFilesExist() const { return m_services.exists(std::string(OFFLINE_MARKER_PATH)); }
+
+void ContentDownloader::stop(std::string_view statusText) {
+    m_phase = Phase::Stopped;
+    m_view.setStatusText(std::string(statusText));
+    trace("STARTUP STOPPED: ", statusText);
+}
+
+void ContentDownloader::prepareDownloadList(const std::string& text) {
+    m_download_list.clear();
+    m_background_list.clear();
+    m_download_index = 0;
+    m_background_index = 0;
+    auto plan = DownloadPlan::fromText(text, m_services.exists);
+    if (plan.outcome != DownloadPlan::Outcome::Ready) {
+        if (!plan.versionText.empty())
+            trace("MANIFEST VERSION: ", plan.versionText);
+        stop(DownloadPlan::statusText(plan.outcome));
+        return;
+    }
+    trace("MANIFEST VERSION: ", plan.versionText);
+    m_download_list = std::move(plan.downloadList);
+    m_background_list = std::move(plan.backgroundList);
+    trace("DOWNLOAD PLAN: ", "app " + std::string(APP_VERSION) + ", boot " + std::to_string(m_download_list.size()) +
+                                 ", background " + std::to_string(m_background_list.size()));
+    m_phase = Phase::BootDownload;
+    if (m_download_list.empty())
+        finishBootDownload();
+    else
+        downloadNext();
+}
+
+void ContentDownloader::downloadNext() {
+    if (m_download_index >= static_cast<int>(m_download_list.size())) {
+        finishBootDownload();
+        return;
+    }
+    m_view.setStatusText(std::string(TEXT_BOOT_PREFIX) + std::to_string(m_download_index + 1) + " / " +
+                         std::to_string(m_download_list.size()));
+    downloadFile(m_download_list[m_download_index], false);
+}
+
+void ContentDownloader::finishBootDownload() {
+    if (m_boot_finished)
+        return;
+    m_boot_finished = true;
+    m_phase = Phase::Running;
+    trace("BOOT DOWNLOAD FINISHED");
+    m_view.openFirstScreen();
+    startBackgroundDownload();
+}
+
+void ContentDownloader::startBackgroundDownload() {
+    if (m_background_downloading)
+        return;
+    m_background_index = 0;
+    if (m_background_list.empty()) {
+        finishBackgroundDownload();
+        return;
+    }
+    m_background_downloading = true;
+    trace("BACKGROUND DOWNLOAD START: ", std::to_string(m_background_list.size()));
+    updateDownloadIndicator(0);
+    downloadNextBackground();
+}
+
+void ContentDownloader::downloadNextBackground() {
+    if (!m_background_downloading)
+        return;
+    int n = static_cast<int>(m_background_list.size());
+    while (m_background_index < n && m_services.exists(m_background_list[m_background_index]))
+        ++m_background_index;
+    if (m_background_index >= n) {
+        finishBackgroundDownload();
+        return;
+    }
+    updateDownloadIndicator(0);
+    downloadFile(m_background_list[m_background_index], true);
+}
+
+void ContentDownloader::finishBackgroundDownload() {
+    m_background_downloading = false;
+    if (m_all_ready_shown)
+        return;
+    m_all_ready_shown = true;
+    trace("BACKGROUND DOWNLOAD FINISHED");
+    m_view.showDownloadIndicator(std::string(TEXT_ALL_READY));
+    std::weak_ptr<bool> alive = m_alive;
+    m_hide_timer = m_loop.setTimeout(ALL_READY_MS, [this, alive] {
+        if (alive.expired())
+            return;
+        m_hide_timer = 0;
+        m_view.hideDownloadIndicator();
+    });
+}
+
+std::string ContentDownloader::indicatorText(int index, double fraction, int count) {
+    double p = count <= 0 ? 1.0 : (index + fraction) / count;
+    p = std::clamp(p, 0.0, 1.0);
+    int percent = static_cast<int>(std::floor(p * 100));
+    return std::string(TEXT_PREPARING_PREFIX) + std::to_string(percent) + "%";
+}
+
+void ContentDownloader::updateDownloadIndicator(double fraction) {
+    m_view.showDownloadIndicator(
+        indicatorText(m_background_index, fraction, static_cast<int>(m_background_list.size())));
+}
+
+void ContentDownloader::downloadFile(const std::string& path, bool background) {
+    std::string url = m_services.serverHost + std::string(CONTENT_SERVICE_PATH) + "content/" +
+                      encodeContentPathForUrl(path) + "?t=" + std::to_string(m_services.wallMs());
+    trace("DOWNLOAD: ", url);
+    std::weak_ptr<bool> alive = m_alive;
+    m_request = startRequest(
+        url,
+        [this, alive, background](int64_t received, int64_t expected) {
+            if (alive.expired() || expected <= 0)
+                return;
+            double f = static_cast<double>(received) / static_cast<double>(expected);
+            if (background) {
+                updateDownloadIndicator(f);
+            } else if (!m_download_list.empty()) {
+                m_view.setBootProgress((m_download_index + f) / m_download_list.size());
+            }
+        },
+        [this, alive, path, background](std::string body) {
+            if (alive.expired())
+                return;
+            m_request.reset();
+            saveDownloadedFile(path, std::move(body), background);
+        },
+        [this, alive, path, background](std::string reason) {
+            if (alive.expired())
+                return;
+            m_request.reset();
+            trace("DOWNLOAD ERROR: ", path + " (" + reason + ")");
+            if (!background)
+                m_view.setStatusText(std::string(TEXT_BOOT_FAILED) + "\n" + path + "\n" + std::string(TEXT_TRYING_NEXT));
+            fileDone(background, false);
+        });
+}
+
+void ContentDownloader::saveDownloadedFile(const std::string& path, std::string bytes, bool background) {
+    std::weak_ptr<bool> alive = m_alive;
+    m_services.save(path, std::move(bytes), [this, alive, path, background](std::string error) {
+        if (alive.expired())
+            return;
+        if (error.empty())
+            trace("SAVED: ", path);
+        else
+            trace("SAVE ERROR: ", path + " (" + error + ")");
+        fileDone(background, true);
+    });
+}
+
+std::shared_ptr<Closeable> ContentDownloader::startRequest(const std::string& url, Request::ProgressFn progress,
+                                                           Request::CompleteFn complete, Request::FailFn fail) {
+    try {
+        if (!m_services.get)
+            throw std::runtime_error("no HTTP client");
+        return m_services.get(url, std::move(progress), std::move(complete), fail);
+    } catch (const std::exception& e) {
+        // A request refused at once fails like any other, in a later step of the loop.
+        std::string reason = e.what();
+        m_loop.post([fail, reason] { fail(reason); });
+    }
+    return nullptr;
+}
+
+void ContentDownloader::fileDone(bool background, bool saved) {
+    if (background) {
+        ++m_background_index;
+        downloadNextBackground();
+        return;
+    }
+    ++m_download_index;
+    // A failed file leaves the bar where it stood until the next file's progress.
+    if (saved && !m_download_list.empty())
+        m_view.setBootProgress(static_cast<double>(m_download_index) / m_download_list.size());
+    downloadNext();
+}
+
+} // namespace velunta

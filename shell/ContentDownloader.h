@@ -1,0 +1,129 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Closeable.h"
+#include "platform/core/EventLoop.h"
+
+namespace velunta {
+
+// Brings the content store up to date at start-up: the manifest request, the download plan, the
+// boot download under the loading screen, the boot finish, the offline start and the background
+// download with its indicator. One request at a time: the next one starts only after the previous
+// file has been saved (or has failed), so the existence test of the background download sees it.
+//
+// It talks to the network and the content store through `Services` and to the screen through
+// `View`, which the shell's Main implements.
+class ContentDownloader {
+public:
+    struct Request {
+        using ProgressFn = std::function<void(int64_t received, int64_t expected)>;
+        using CompleteFn = std::function<void(std::string body)>;
+        using FailFn = std::function<void(std::string reason)>;
+    };
+    struct Services {
+        // A GET of `url`; exactly one of complete / fail runs, on the main thread, unless the
+        // returned handle is closed first.
+        std::function<std::shared_ptr<Closeable>(const std::string& url, Request::ProgressFn, Request::CompleteFn,
+                                                 Request::FailFn)>
+            get;
+        // Whether the content store holds the relative path.
+        std::function<bool(const std::string& relativePath)> exists;
+        // Writes the bytes whole under the relative path (folders made as needed, nothing left at
+        // the path on failure); `done` runs on the main thread with an empty text or the failure.
+        std::function<void(const std::string& relativePath, std::string bytes,
+                           std::function<void(std::string error)> done)>
+            save;
+        // Wall-clock milliseconds since the epoch for the time query.
+        std::function<int64_t()> wallMs;
+        // The server's scheme://host[:port].
+        std::string serverHost;
+    };
+
+    class View {
+    public:
+        virtual ~View() = default;
+        // Loading screen; both writes are ignored once it is gone.
+        virtual void setStatusText(const std::string& text) = 0;
+        virtual void setBootProgress(double fraction) = 0;
+        // Removes the loading screen, makes the download indicator (hidden) and opens the intro or
+        // the main menu.
+        virtual void openFirstScreen() = 0;
+        // Download indicator: shows it with the text and raises it; hides it. Both do nothing
+        // when there is no indicator.
+        virtual void showDownloadIndicator(const std::string& text) = 0;
+        virtual void hideDownloadIndicator() = 0;
+    };
+
+    static constexpr std::string_view TEXT_CHECKING = "Memeriksa konten pembelajaran...";
+    static constexpr std::string_view TEXT_BOOT_PREFIX = "Menyiapkan konten awal ";
+    static constexpr std::string_view TEXT_OFFLINE_MISSING = "Konten awal belum tersedia.\nPeriksa koneksi internet.";
+    static constexpr std::string_view TEXT_BOOT_FAILED = "Gagal mengunduh konten awal:";
+    static constexpr std::string_view TEXT_TRYING_NEXT = "Mencoba konten berikutnya...";
+    static constexpr std::string_view TEXT_ALL_READY = "\u2713 Semua materi siap";
+    static constexpr std::string_view TEXT_PREPARING_PREFIX = "\u2193 Menyiapkan materi... ";
+    static constexpr int64_t ALL_READY_MS = 1500;
+
+    ContentDownloader(EventLoop& loop, Services services, View& view);
+    ~ContentDownloader();
+    ContentDownloader(const ContentDownloader&) = delete;
+    ContentDownloader& operator=(const ContentDownloader&) = delete;
+
+    // The manifest request; runs once per run.
+    void loadManifest();
+    void manifestLoaded(const std::string& text);
+    void manifestError(const std::string& reason);
+    bool menuFilesExist() const;
+
+    void downloadNext();
+    void finishBootDownload();
+    void startBackgroundDownload();
+    void downloadNextBackground();
+    void finishBackgroundDownload();
+    void updateDownloadIndicator(double fraction);
+
+    // "↓ Menyiapkan materi... NN%" for `index` files dealt with of `count` and `fraction` of the
+    // current one: the percentage is cut, not rounded, and reaches 100 only at the end.
+    static std::string indicatorText(int index, double fraction, int count);
+
+    enum class Phase { Idle, CheckingManifest, BootDownload, Stopped, Running };
+    Phase phase() const { return m_phase; }
+    bool bootFinished() const { return m_boot_finished; }
+    bool backgroundDownloading() const { return m_background_downloading; }
+    const std::vector<std::string>& downloadList() const { return m_download_list; }
+    const std::vector<std::string>& backgroundList() const { return m_background_list; }
+    int downloadIndex() const { return m_download_index; }
+    int backgroundIndex() const { return m_background_index; }
+
+private:
+    void prepareDownloadList(const std::string& text);
+    void downloadFile(const std::string& path, bool background);
+    void fileDone(bool background, bool saved);
+    std::shared_ptr<Closeable> startRequest(const std::string& url, Request::ProgressFn progress,
+                                            Request::CompleteFn complete, Request::FailFn fail);
+    void saveDownloadedFile(const std::string& path, std::string bytes, bool background);
+    void stop(std::string_view statusText);
+
+    EventLoop& m_loop;
+    Services m_services;
+    View& m_view;
+    Phase m_phase { Phase::Idle };
+    std::vector<std::string> m_download_list;
+    std::vector<std::string> m_background_list;
+    int m_download_index { 0 };
+    int m_background_index { 0 };
+    bool m_boot_finished { false };
+    bool m_background_downloading { false };
+    bool m_manifest_asked { false };
+    bool m_all_ready_shown { false };
+    std::shared_ptr<Closeable> m_request;
+    EventLoop::Id m_hide_timer { 0 };
+    // Cleared on destruction: completions of saves still in flight check it.
+    std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
+};
+
+} // namespace velunta
