@@ -12,6 +12,21 @@
 
 namespace velunta {
 
+namespace {
+
+// Wraps a notice so that it does nothing once the downloader is gone and lets no exception out.
+template <typename F>
+auto guarded(const std::shared_ptr<bool>& aliveFlag, F fn) {
+    std::weak_ptr<bool> alive = aliveFlag;
+    return [alive, fn = std::move(fn)](auto&&... args) mutable {
+        if (alive.expired())
+            return;
+        EventLoop::guard([&] { fn(std::forward<decltype(args)>(args)...); }, "DOWNLOAD NOTICE");
+    };
+}
+
+} // namespace
+
 ContentDownloader::ContentDownloader(EventLoop& loop, Services services, View& view)
     : m_loop(loop), m_services(std::move(services)), m_view(view) {}
 
@@ -36,21 +51,17 @@ void ContentDownloader::loadManifest() {
     std::string url = m_services.serverHost + std::string(CONTENT_SERVICE_PATH) + "manifest.json?t=" +
                       std::to_string(m_services.wallMs());
     trace("MANIFEST REQUEST: ", url);
-    std::weak_ptr<bool> alive = m_alive;
     m_request = startRequest(
         url, nullptr,
-        [this, alive](std::string body) {
-            if (alive.expired())
-                return;
-            m_request.reset();
-            manifestLoaded(body);
-        },
-        [this, alive](std::string reason) {
-            if (alive.expired())
-                return;
-            m_request.reset();
+        guarded(m_alive,
+                [this](std::string body) {
+                    retireRequest();
+                    manifestLoaded(body);
+                }),
+        guarded(m_alive, [this](std::string reason) {
+            retireRequest();
             manifestError(reason);
-        });
+        }));
 }
 
 void ContentDownloader::manifestLoaded(const std::string& text) {
@@ -165,13 +176,10 @@ void ContentDownloader::finishBackgroundDownload() {
     m_all_ready_shown = true;
     trace("BACKGROUND DOWNLOAD FINISHED");
     m_view.showDownloadIndicator(std::string(TEXT_ALL_READY));
-    std::weak_ptr<bool> alive = m_alive;
-    m_hide_timer = m_loop.setTimeout(ALL_READY_MS, [this, alive] {
-        if (alive.expired())
-            return;
+    m_hide_timer = m_loop.setTimeout(ALL_READY_MS, guarded(m_alive, [this] {
         m_hide_timer = 0;
         m_view.hideDownloadIndicator();
-    });
+    }));
 }
 
 std::string ContentDownloader::indicatorText(int index, double fraction, int count) {
@@ -190,11 +198,10 @@ void ContentDownloader::downloadFile(const std::string& path, bool background) {
     std::string url = m_services.serverHost + std::string(CONTENT_SERVICE_PATH) + "content/" +
                       encodeContentPathForUrl(path) + "?t=" + std::to_string(m_services.wallMs());
     trace("DOWNLOAD: ", url);
-    std::weak_ptr<bool> alive = m_alive;
     m_request = startRequest(
         url,
-        [this, alive, background](int64_t received, int64_t expected) {
-            if (alive.expired() || expected <= 0)
+        guarded(m_alive, [this, background](int64_t received, int64_t expected) {
+            if (expected <= 0)
                 return;
             double f = static_cast<double>(received) / static_cast<double>(expected);
             if (background) {
@@ -202,35 +209,36 @@ void ContentDownloader::downloadFile(const std::string& path, bool background) {
             } else if (!m_download_list.empty()) {
                 m_view.setBootProgress((m_download_index + f) / m_download_list.size());
             }
-        },
-        [this, alive, path, background](std::string body) {
-            if (alive.expired())
-                return;
-            m_request.reset();
-            saveDownloadedFile(path, std::move(body), background);
-        },
-        [this, alive, path, background](std::string reason) {
-            if (alive.expired())
-                return;
-            m_request.reset();
+        }),
+        guarded(m_alive,
+                [this, path, background](std::string body) {
+                    retireRequest();
+                    saveDownloadedFile(path, std::move(body), background);
+                }),
+        guarded(m_alive, [this, path, background](std::string reason) {
+            retireRequest();
             trace("DOWNLOAD ERROR: ", path + " (" + reason + ")");
             if (!background)
                 m_view.setStatusText(std::string(TEXT_BOOT_FAILED) + "\n" + path + "\n" + std::string(TEXT_TRYING_NEXT));
             fileDone(background, false);
-        });
+        }));
 }
 
 void ContentDownloader::saveDownloadedFile(const std::string& path, std::string bytes, bool background) {
-    std::weak_ptr<bool> alive = m_alive;
-    m_services.save(path, std::move(bytes), [this, alive, path, background](std::string error) {
-        if (alive.expired())
-            return;
+    m_services.save(path, std::move(bytes), guarded(m_alive, [this, path, background](std::string error) {
         if (error.empty())
             trace("SAVED: ", path);
         else
             trace("SAVE ERROR: ", path + " (" + error + ")");
         fileDone(background, true);
-    });
+    }));
+}
+
+void ContentDownloader::retireRequest() {
+    // Called from the request's own notice: the object goes at the end of the turn, not while its
+    // handler is still running.
+    if (auto old = std::move(m_request))
+        m_loop.deferToEndOfTurn([old] {});
 }
 
 std::shared_ptr<Closeable> ContentDownloader::startRequest(const std::string& url, Request::ProgressFn progress,

@@ -107,6 +107,7 @@ private:
                                             Request::CompleteFn complete, Request::FailFn fail);
     void saveDownloadedFile(const std::string& path, std::string bytes, bool background);
     void stop(std::string_view statusText);
+    void retireRequest();
 
     EventLoop& m_loop;
     Services m_services;
