@@ -14,7 +14,8 @@ Resampler::Resampler(int inputRate, int inputChannels)
         return;
     AVChannelLayout in_layout, out_layout;
     av_channel_layout_default(&in_layout, inputChannels);
-    av_channel_layout_default(&out_layout, 2);
+    // Mono stays mono through the converter and is copied to both sides at full level after it.
+    av_channel_layout_default(&out_layout, inputChannels);
     SwrContext* swr = nullptr;
     if (swr_alloc_set_opts2(&swr, &out_layout, AV_SAMPLE_FMT_S16, OUTPUT_RATE, &in_layout,
             AV_SAMPLE_FMT_FLT, inputRate, 0, nullptr)
@@ -38,8 +39,15 @@ void Resampler::convert(const uint8_t* const* in, int frames, std::vector<int16_
     const size_t base = out.size();
     out.resize(base + size_t(room) * 2);
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + base);
-    const int got = swr_convert(m_swr, &dst, room, const_cast<const uint8_t**>(in), frames);
-    out.resize(base + size_t(got > 0 ? got : 0) * 2);
+    int got = swr_convert(m_swr, &dst, room, const_cast<const uint8_t**>(in), frames);
+    if (got < 0)
+        got = 0;
+    if (m_input_channels == 1) {
+        int16_t* p = out.data() + base;
+        for (int i = got - 1; i >= 0; --i)
+            p[i * 2] = p[i * 2 + 1] = p[i];
+    }
+    out.resize(base + size_t(got) * 2);
 }
 
 void Resampler::process(const float* interleaved, int frames, std::vector<int16_t>& out) {
