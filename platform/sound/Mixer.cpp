@@ -116,7 +116,7 @@ void Mixer::mixChannel(Channel& channel, float* out, int64_t block_start, int fr
         if (!buffer.complete() && buffer.frames() < p.start_frame + START_AHEAD_FRAMES)
             return;
         p.started = true;
-        p.start_device = block_start;
+        p.start_device = std::max(block_start, m_start_floor);
     }
     const int64_t block_end = block_start + frames;
     int64_t d = std::max(block_start, p.start_device);
@@ -168,6 +168,13 @@ int64_t Mixer::positionFrames(const Channel& channel, bool& ended) {
 }
 
 void Mixer::poll() {
+    const int64_t heard = m_device->heardFrames();
+    {
+        // A silent device may catch up a long stretch of clock time in one pump: audio that
+        // arrived meanwhile starts now, not somewhere back in that stretch.
+        std::lock_guard lock(m_mutex);
+        m_start_floor = heard;
+    }
     m_device->pump();
     std::vector<std::shared_ptr<Channel>> active;
     {

@@ -92,6 +92,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Channel>> m_active;
     int64_t m_mixed { 0 };
+    int64_t m_start_floor { 0 }; // held channels start no earlier than this device frame
     float m_master { 1.0f };
 
     std::vector<Worker> m_workers;
