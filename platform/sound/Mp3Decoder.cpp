@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/sound/PcmBuffer.h"
 #include "platform/sound/Resampler.h"
 
@@ -90,6 +91,7 @@ std::string decode(const std::string& path, PcmBuffer& out, const std::atomic<bo
             if (decoded_frames == 0)
                 return "not an MP3 file: " + path;
             // A damaged tail after good audio: keep what was decoded.
+            trace("SOUND DECODE STOPPED EARLY: ", path + ": " + mpg123_strerror(mh.get()));
             break;
         }
     }
