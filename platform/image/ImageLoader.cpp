@@ -84,8 +84,10 @@ void ImageLoader::runWorker() {
         {
             std::unique_lock lock(m_mutex);
             m_cv.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
-            if (m_stopping)
+            if (m_stopping) {
+                SDL_TLSCleanup(); // the decoder's error text lives in thread-local storage
                 return;
+            }
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
