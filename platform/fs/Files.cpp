@@ -115,7 +115,7 @@ bool Files::contentExists(std::string_view relativePath) const {
     if (path.empty())
         return false;
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::is_regular_file(path, ec); // a folder of that name is not the file
 }
 
 std::string Files::contentNativePath(std::string_view relativePath, std::string* error) const {

@@ -37,7 +37,7 @@ public:
     const std::string& storageDir() const { return m_storage_dir; }
     std::string contentDir() const { return m_storage_dir + "/content"; }
 
-    // False for a refused path too.
+    // Whether a file is stored at the path; false for a folder and for a refused path.
     bool contentExists(std::string_view relativePath) const;
     // The absolute native path, or empty when the path is refused (error, if given, says why).
     std::string contentNativePath(std::string_view relativePath, std::string* error = nullptr) const;

@@ -144,6 +144,7 @@ TEST_F(FilesFixture, FoldersNativePathsAndUrls) {
 
     EXPECT_TRUE(files.createContentDirectory("a/b/c"));
     EXPECT_TRUE(fs::is_directory(content("a/b/c")));
+    EXPECT_FALSE(files.contentExists("a/b/c"));
     EXPECT_FALSE(files.createContentDirectory("a/../../b", &error));
     EXPECT_FALSE(fs::exists(dir.path / "b"));
 }
