@@ -432,8 +432,11 @@ void LessonPage::stepBackground() {
         return;
     CardHolder& bg = *m_background;
     if (m_spec.form == PageForm::Stretched) {
-        if (bg.alpha() < 1)
-            bg.setAlpha(std::min(1.0f, bg.alpha() + m_spec.stretched.fadeStep));
+        if (bg.alpha() < 1) {
+            // Snap the last step so that float rounding does not add a frame.
+            float next = bg.alpha() + m_spec.stretched.fadeStep;
+            bg.setAlpha(next > 1 - 1e-4f ? 1 : next);
+        }
         return;
     }
     const CoverBackground& cover = m_spec.cover;
