@@ -8,7 +8,19 @@ namespace velunta {
 
 // The table of one lesson page: everything in which the pages differ is a number or a choice
 // here, and LessonPage walks it. A module writes one of these per page (usually a function
-// returning a const object) and hands it to LessonPage::build each time the page is reached.
+// returning a const object) and hands it to LessonPage::build each time the page is reached:
+//
+//   LessonPageSpec s;
+//   s.logPrefix = "M1";
+//   s.cover = { "image/bg_materi1.png", 1.07f, 1.0f, 0.04f, 0.0025f, 0x102B23, 0.46f, 0.035f };
+//   s.cardFolder = "image/materi1/";
+//   s.cards = { { "m1_title", "m1_title.png", { 0, 20, 640, 110 }, true }, ... };
+//   s.rows = { { "m1_showTitle", 400, { "m1_title" }, Entrance::Pop, 0.55f, 0.11f }, ... };
+//   s.popStart = PopStart::CentreKept;
+//   s.slideStart = SlideStart::Absolute;
+//   s.easing = Easing::PerKind;
+//   s.shadow = ShadowSpec { .alpha = 0.32f };
+//   s.narration = { "audio/materi1.mp3", 0, 1 };
 
 // A = cover background zooming under a tint overlay, loaded first, cards after it;
 // B = stretched background loaded together with the cards, cards in layers.

@@ -275,10 +275,13 @@ TEST(LessonPageFormA, FailuresLeaveThePageBlankOrShowingItsBackgroundAlone) {
         EXPECT_EQ(rig.pictures.requests.size(), 1u);
         EXPECT_TRUE(log.has("M1 BACKGROUND LOAD ERROR: "));
     }
-    // A missing narration, or one without a channel: background only, no cue, no end.
+    // A missing narration, or one without a channel: background only, no cue, no end; a pin
+    // counts only after a narration that has ended.
     for (bool refuses : { false, true }) {
         LessonRig rig;
-        auto page = rig.build(coverPage());
+        auto spec = coverPage();
+        spec.pinMs = 20000;
+        auto page = rig.build(spec);
         ASSERT_TRUE(rig.pictures.complete("bg_materi1.png", 1280, 720));
         for (auto* f : CARD_FILES)
             ASSERT_TRUE(rig.pictures.complete(f));
