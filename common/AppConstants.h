@@ -21,13 +21,10 @@ inline constexpr std::string_view CONTENT_SERVICE_PATH = "/struktur/";
 
 // The server's addresses. The host part (scheme://host[:port]) is the build setting held in
 // Platform::serverHost, so these are computed, not literal: SERVER_BASE() is the host followed by
-// "/struktur/", MANIFEST_URL() and CONTENT_URL() hang off it.
+// "/struktur/", MANIFEST_URL() and CONTENT_URL() hang off it. (The HTTP client takes plain http only
+// to this computer, the stand-in server; any other server is https with its peer verified.)
 std::string SERVER_BASE();
 std::string MANIFEST_URL();
 std::string CONTENT_URL();
-
-// Whether a server host may be talked to: https anywhere, plain http only on a loopback host
-// (the stand-in server). Anything else is refused as if the server could not be reached.
-bool isAllowedServerHost(std::string_view host);
 
 } // namespace velunta

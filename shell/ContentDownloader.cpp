@@ -44,12 +44,7 @@ void ContentDownloader::loadManifest() {
     m_manifest_asked = true;
     m_phase = Phase::CheckingManifest;
     m_view.setStatusText(std::string(TEXT_CHECKING));
-    if (!isAllowedServerHost(m_services.serverHost)) {
-        manifestError("SERVER ADDRESS REFUSED (PLAIN HTTP OUTSIDE LOOPBACK): " + m_services.serverHost);
-        return;
-    }
-    std::string url = m_services.serverHost + std::string(CONTENT_SERVICE_PATH) + "manifest.json?t=" +
-                      std::to_string(m_services.wallMs());
+    std::string url = manifestRequestUrl(m_services.wallMs());
     trace("MANIFEST REQUEST: ", url);
     m_request = startRequest(
         url, nullptr,
@@ -94,7 +89,9 @@ bool ContentDownloader::menuFilesExist() const { return m_services.exists(std::s
 void ContentDownloader::stop(std::string_view statusText) {
     m_phase = Phase::Stopped;
     m_view.setStatusText(std::string(statusText));
-    trace("STARTUP STOPPED: ", statusText);
+    std::string line(statusText);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    trace("STARTUP STOPPED: ", line);
 }
 
 void ContentDownloader::prepareDownloadList(const std::string& text) {
@@ -195,8 +192,7 @@ void ContentDownloader::updateDownloadIndicator(double fraction) {
 }
 
 void ContentDownloader::downloadFile(const std::string& path, bool background) {
-    std::string url = m_services.serverHost + std::string(CONTENT_SERVICE_PATH) + "content/" +
-                      encodeContentPathForUrl(path) + "?t=" + std::to_string(m_services.wallMs());
+    std::string url = contentDownloadUrl(path, m_services.wallMs());
     trace("DOWNLOAD: ", url);
     m_request = startRequest(
         url,

@@ -17,7 +17,7 @@ namespace velunta {
 // file has been saved (or has failed), so the existence test of the background download sees it.
 //
 // It talks to the network and the content store through `Services` and to the screen through
-// `View`, which the shell's Main implements.
+// `View`, which the shell's Main implements. The server is Platform::serverHost.
 class ContentDownloader {
 public:
     struct Request {
@@ -40,8 +40,6 @@ public:
             save;
         // Wall-clock milliseconds since the epoch for the time query.
         std::function<int64_t()> wallMs;
-        // The server's scheme://host[:port].
-        std::string serverHost;
     };
 
     class View {

@@ -9,7 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/ContentPaths.h"
+#include "platform/fs/ContentPath.h"
+#include "platform/net/Json.h"
 
 namespace velunta {
 
@@ -184,7 +185,7 @@ std::string DownloadPlan::entryPath(const json& entry) {
     else if (p.is_number())
         text = p.get<double>() == 0 ? "" : numberText(p.get<double>());
     // null, an object or an array: no usable path.
-    if (text.empty() || !isUsableContentPath(text))
+    if (text.empty() || !ContentPath::isSafe(text))
         return {};
     return text;
 }
@@ -196,7 +197,7 @@ DownloadPlan::Result DownloadPlan::fromJson(const json& manifest, const ExistsFn
             return r;
         if (manifest.is_object()) {
             auto v = manifest.find("version");
-            r.versionText = v == manifest.end() ? "undefined" : (v->is_string() ? v->get<std::string>() : v->dump());
+            r.versionText = v == manifest.end() ? "undefined" : (v->is_string() ? v->get<std::string>() : Json::dump(*v));
         } else {
             r.versionText = "undefined";
         }
@@ -229,10 +230,10 @@ DownloadPlan::Result DownloadPlan::fromJson(const json& manifest, const ExistsFn
 }
 
 DownloadPlan::Result DownloadPlan::fromText(std::string_view text, const ExistsFn& exists) {
-    json manifest = json::parse(text.begin(), text.end(), nullptr, false);
-    if (manifest.is_discarded())
+    JsonResult parsed = Json::parse(text);
+    if (!parsed.ok)
         return {};
-    return fromJson(manifest, exists);
+    return fromJson(parsed.value, exists);
 }
 
 std::string_view DownloadPlan::statusText(Outcome outcome) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/EventLoop.h"
+#include "platform/core/Platform.h"
 #include "shell/ContentDownloader.h"
 
 using namespace velunta;
@@ -30,7 +31,6 @@ public:
 
     ContentDownloader::Services services() {
         ContentDownloader::Services s;
-        s.serverHost = "http://127.0.0.1:9";
         s.wallMs = [] { return int64_t { 1700000000000 }; };
         s.exists = [this](const std::string& p) { return store.count(p) > 0; };
         s.save = [this](const std::string& p, std::string bytes, std::function<void(std::string)> done) {
@@ -133,6 +133,8 @@ std::string manifestOf(const Strings& paths) {
 }
 
 struct StartupRun {
+    StartupRun() { Platform::get().serverHost = "http://127.0.0.1:9"; }
+    ~StartupRun() { Platform::get().serverHost = VELUNTA_SERVER_HOST; }
     ManualClock clock;
     EventLoop loop { clock };
     FakeContent content { loop };
@@ -235,17 +237,6 @@ TEST(ContentDownloader, RefusedManifestStartsOfflineOnlyWithTheMarker) {
         EXPECT_EQ(run.view.statuses.back(), "Konten awal belum tersedia.\nPeriksa koneksi internet.");
         EXPECT_TRUE(run.view.bars.empty());
     }
-}
-
-TEST(ContentDownloader, PlainHttpServerOutsideLoopbackIsNeverAsked) {
-    StartupRun run;
-    auto services = run.content.services();
-    services.serverHost = "http://lho.example.sch.id";
-    run.downloader = std::make_unique<ContentDownloader>(run.loop, services, run.view);
-    run.downloader->loadManifest();
-    run.settle();
-    EXPECT_TRUE(run.content.requests.empty());
-    EXPECT_EQ(run.view.statuses.back(), "Konten awal belum tersedia.\nPeriksa koneksi internet.");
 }
 
 TEST(ContentDownloader, DuplicatesAreFetchedTwiceAtBootOnceInBackground) {

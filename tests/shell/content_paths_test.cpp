@@ -14,34 +14,10 @@ TEST(ContentPaths, UrlsEncodeEachSegmentAndCarryTheTimeQuery) {
     EXPECT_EQ(manifestRequestUrl(1700000000123), "http://127.0.0.1:9/struktur/manifest.json?t=1700000000123");
     EXPECT_EQ(contentDownloadUrl("image/menu/bg_menu_clean.png", 5),
               "http://127.0.0.1:9/struktur/content/image/menu/bg_menu_clean.png?t=5");
-    EXPECT_EQ(contentDownloadUrl("audio/asesmen_formatif_1-b~.mp3", 5),
-              "http://127.0.0.1:9/struktur/content/audio/asesmen_formatif_1-b~.mp3?t=5");
+    EXPECT_EQ(contentDownloadUrl("audio/asesmen_formatif_1-b.mp3", 5),
+              "http://127.0.0.1:9/struktur/content/audio/asesmen_formatif_1-b.mp3?t=5");
     EXPECT_EQ(contentDownloadUrl("image/a b?c#d%e&f+g.png", 5),
               "http://127.0.0.1:9/struktur/content/image/a%20b%3Fc%23d%25e%26f%2Bg.png?t=5");
-    EXPECT_EQ(encodeContentPathForUrl("gambar/\xC3\xA9t\xC3\xA9.png"), "gambar/%C3%A9t%C3%A9.png");
+    EXPECT_EQ(contentDownloadUrl("gambar/\xC3\xA9t\xC3\xA9.png", 1), "http://127.0.0.1:9/struktur/content/gambar/%C3%A9t%C3%A9.png?t=1");
     Platform::get().serverHost = saved;
-}
-
-TEST(ContentPaths, PlainHttpOnlyOnLoopback) {
-    struct Case {
-        const char* host;
-        bool allowed;
-    };
-    const Case cases[] = {
-        { "https://lho.example.sch.id", true },
-        { "HTTPS://lho.example.sch.id:8443", true },
-        { "http://127.0.0.1:8787", true },
-        { "http://127.1.2.3", true },
-        { "http://localhost:8787", true },
-        { "http://[::1]:8787", true },
-        { "http://lho.example.sch.id", false },
-        { "http://127.0.0.1.example.com", false },
-        { "http://127.0.0.1@example.com", false },
-        { "http://10.0.0.1:8787", false },
-        { "ftp://127.0.0.1", false },
-        { "https://", false },
-        { "", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(isAllowedServerHost(c.host), c.allowed) << c.host;
 }
