@@ -15,7 +15,7 @@
 #include "platform/text/Fonts.h"
 #include "platform/text/TextField.h"
 
-namespace velunta::testing {
+namespace velunta::texttest {
 
 class CaptureContext final : public RenderContext {
 public:
@@ -110,4 +110,4 @@ protected:
     CaptureContext ctx;
 };
 
-} // namespace velunta::testing
+} // namespace velunta::texttest
