@@ -118,7 +118,7 @@ TextField::TextField() {
     m_formats.push_back(m_default_format);
     relayout();
     addEventListener(events::MOUSE_DOWN, [this](Event& e) {
-        if (m_type != TextFieldType::INPUT)
+        if (m_type != TextFieldType::INPUT || !m_selectable)
             return;
         if (auto* stage = dynamic_cast<Stage*>(root()))
             stage->setFocus(this);
@@ -269,8 +269,17 @@ void TextField::relayout() {
     apply_auto_size();
     m_layout.align(m_box_width);
     m_scroll_v = std::clamp(m_scroll_v, 1, maxScrollV());
+    clamp_scroll_h();
     ++m_content_generation;
     invalidate();
+}
+
+void TextField::clamp_scroll_h() {
+    float most = 0;
+    if (m_type == TextFieldType::INPUT && !m_word_wrap)
+        for (const TextLine& l : m_layout.lines())
+            most = std::max(most, l.x + l.width - (m_box_width - TextLayout::GUTTER));
+    m_scroll_h = std::clamp(m_scroll_h, 0.0f, std::max(0.0f, most));
 }
 
 void TextField::apply_auto_size() {
@@ -308,7 +317,7 @@ Rect TextField::charBoundaries(int i) const {
     const auto& lines = m_layout.lines();
     const TextLine& l = lines[m_layout.lineOf(i)];
     float top = lines[m_scroll_v - 1].y;
-    return { l.x + m_layout.charX(i), TextLayout::GUTTER + l.y - top, m_layout.advance(i), l.ascent + l.descent };
+    return { l.x + m_layout.charX(i) - m_scroll_h, TextLayout::GUTTER + l.y - top, m_layout.advance(i), l.ascent + l.descent };
 }
 
 // ---- scrolling -----------------------------------------------------------------------------
@@ -471,6 +480,28 @@ void TextField::ensure_caret_visible() {
         setScrollV(line);
     while (line > bottomScrollV() && m_scroll_v < maxScrollV())
         setScrollV(m_scroll_v + 1);
+    float old = m_scroll_h;
+    if (m_type == TextFieldType::INPUT && !m_word_wrap) {
+        float cx = caret_x();
+        float right = m_box_width - TextLayout::GUTTER;
+        if (cx - m_scroll_h > right)
+            m_scroll_h = cx - right;
+        if (cx - m_scroll_h < TextLayout::GUTTER)
+            m_scroll_h = cx - TextLayout::GUTTER;
+    }
+    clamp_scroll_h();
+    if (m_scroll_h != old) {
+        ++m_content_generation;
+        invalidate();
+    }
+}
+
+float TextField::caret_x() const {
+    const TextLine& l = m_layout.lines()[m_layout.lineOf(m_caret)];
+    float cx = l.x;
+    if (m_caret > l.begin)
+        cx += m_layout.charX(m_caret - 1) + m_layout.advance(m_caret - 1);
+    return cx;
 }
 
 int TextField::char_index_at(float lx, float ly) const {
@@ -480,6 +511,7 @@ int TextField::char_index_at(float lx, float ly) const {
     while (k + 1 < lines.size() && y >= lines[k + 1].y)
         ++k;
     const TextLine& l = lines[k];
+    lx += m_scroll_h;
     for (int i = l.begin; i < l.end; ++i)
         if (lx < l.x + m_layout.charX(i) + m_layout.advance(i) / 2)
             return i;
@@ -537,7 +569,7 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
         for (int i = l.begin; i < l.end; ++i) {
             char32_t cp = m_text[i];
             const TextFormat& fmt = m_formats[m_format_of[i]];
-            float penX = (l.x + m_layout.charX(i)) * s;
+            float penX = (l.x + m_layout.charX(i) - m_scroll_h) * s;
             if (fmt.underline) {
                 int thick = std::max(1, static_cast<int>(std::lround(fmt.size * s / 16)));
                 int uy = static_cast<int>(std::lround(baseline + std::max(1.0f, fmt.size * s * 0.1f)));
@@ -581,9 +613,7 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
     }
     if (caret) {
         const TextLine& l = lines[m_layout.lineOf(m_caret)];
-        float cx = l.x;
-        if (m_caret > l.begin)
-            cx += m_layout.charX(m_caret - 1) + m_layout.advance(m_caret - 1);
+        float cx = caret_x() - m_scroll_h;
         float cy = TextLayout::GUTTER + l.y - top;
         uint32_t color = textFormatAt(m_caret > 0 ? m_caret - 1 : 0).color;
         int x0 = static_cast<int>(std::lround(cx * s));

@@ -69,6 +69,7 @@ public:
     // RIGHT: the right edge). With word wrap only the height follows the text.
     AutoSize autoSize() const { return m_auto_size; }
     void setAutoSize(AutoSize v);
+    // An input field that is not selectable takes no focus from a click.
     bool selectable() const { return m_selectable; }
     void setSelectable(bool v) { m_selectable = v; }
 
@@ -118,6 +119,8 @@ private:
     void relayout();
     void apply_auto_size();
     void ensure_caret_visible();
+    float caret_x() const;
+    void clamp_scroll_h();
     int char_index_at(float lx, float ly) const;
     bool allows(char32_t c) const;
     void insert_typed(const std::u32string& s);
@@ -150,6 +153,7 @@ private:
     bool m_border { false };
     uint32_t m_border_color { 0x000000 };
     int m_scroll_v { 1 };
+    float m_scroll_h { 0 }; // px; a one-line input field slides to keep the caret in the box
     bool m_mouse_wheel_enabled { true };
 
     TextFieldType m_type { TextFieldType::DYNAMIC };

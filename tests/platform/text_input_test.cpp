@@ -104,6 +104,10 @@ TEST_F(TextInputTest, OnlyAFocusedInputFieldTakesKeys) {
     auto tf = input("ab");
     stage->textInput("x"); // not clicked yet
     EXPECT_EQ(tf->text(), "ab");
+    tf->setSelectable(false);
+    click(105, 110);
+    EXPECT_EQ(stage->focus(), nullptr);
+    tf->setSelectable(true);
 
     click(105, 110); // left edge of the first character: caret at 0
     EXPECT_EQ(stage->focus(), tf.get());
@@ -137,6 +141,19 @@ TEST_F(TextInputTest, TypingKeepsTheCaretLineInView) {
     run({ "k:Home", "k:Left", "k:Left", "k:Left" });
     EXPECT_EQ(tf->caretIndex(), 1);
     EXPECT_EQ(tf->scrollV(), 1);
+
+    // One line longer than the box slides sideways with the caret.
+    tf->setMultiline(false);
+    tf->setText("");
+    run({ std::string(30, 'a') }); // 330 px in a 200 px box
+    Rect last = tf->charBoundaries(29);
+    EXPECT_FLOAT_EQ(last.x + last.width, 200 - 2);
+    run({ "k:Home" });
+    EXPECT_FLOAT_EQ(tf->charBoundaries(0).x, 2);
+    click(105 + 11, 110); // the click finds the character under the pointer, slid or not
+    EXPECT_EQ(tf->caretIndex(), 1);
+    run({ "k:End", "k:Backspace", "k:Backspace" });
+    EXPECT_FLOAT_EQ(tf->charBoundaries(27).x + 11, 200 - 2);
 }
 
 TEST_F(TextInputTest, CaretBlinksOnTheLoopClock) {
