@@ -73,14 +73,13 @@ std::string Fonts::load() {
         trace("FONT MISSING: ", m_error);
         return m_error;
     }
-    if (TTF_WasInit() == 0) {
-        if (TTF_Init() != 0) {
-            m_error = std::string("Font engine could not start: ") + TTF_GetError();
-            trace("FONT ENGINE FAILED: ", m_error);
-            return m_error;
-        }
-        m_owns_ttf = true;
+    // The font engine counts its users: each Fonts holds it from here to its destructor.
+    if (TTF_Init() != 0) {
+        m_error = std::string("Font engine could not start: ") + TTF_GetError();
+        trace("FONT ENGINE FAILED: ", m_error);
+        return m_error;
     }
+    m_owns_ttf = true;
     m_loaded = true;
     trace("FONTS LOADED: ", m_paths[PRIMARY][0]);
     return {};

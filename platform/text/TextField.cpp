@@ -627,7 +627,6 @@ void TextField::drop_texture() {
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     m_texture = nullptr;
-    m_texture_renderer = nullptr;
 }
 
 void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
@@ -654,7 +653,6 @@ void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
         std::vector<uint32_t> px;
         raster(w, h, s, caret, px);
         m_texture = ctx.uploadPremultiplied(px.data(), w, h, w * 4);
-        m_texture_renderer = ctx.sdlRenderer();
         m_texture_epoch = ctx.epoch();
         m_texture_generation = m_content_generation;
         m_texture_scale = s;

@@ -9,7 +9,6 @@
 #include "platform/text/TextLayout.h"
 
 struct SDL_Texture;
-struct SDL_Renderer;
 
 namespace velunta {
 
@@ -169,7 +168,6 @@ private:
 
     // Cached raster: made again when the content generation, the scale or the caret changes.
     SDL_Texture* m_texture { nullptr };
-    SDL_Renderer* m_texture_renderer { nullptr };
     uint64_t m_texture_epoch { 0 };
     uint64_t m_content_generation { 1 };
     uint64_t m_texture_generation { 0 };
