@@ -11,10 +11,12 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sound/Mixer.h"
+#include "platform/text/Fonts.h"
 
 namespace velunta {
 
 struct Runtime::Services {
+    std::unique_ptr<Fonts> fonts;
     std::unique_ptr<Files> files;
     std::unique_ptr<ImageLoader> images;
     std::unique_ptr<HttpClient> http;
@@ -37,6 +39,11 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     auto& s = *rt->m_services;
 
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
+    s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));
+    if (std::string e = s.fonts->load(); !e.empty()) {
+        error = e;
+        return nullptr;
+    }
     s.images = std::make_unique<ImageLoader>(*rt->m_loop, *s.files);
     s.http = std::make_unique<HttpClient>(*rt->m_loop);
     MixerOptions mo;
@@ -51,9 +58,9 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.images = s.images.get();
     p.http = s.http.get();
     p.mixer = s.mixer.get();
+    p.fonts = s.fonts.get();
     if (!options.serverHost.empty())
         p.serverHost = options.serverHost;
-    (void)error;
     return rt;
 }
 
@@ -69,6 +76,7 @@ Runtime::~Runtime() {
         m_services->http.reset();
         m_services->images.reset();
         m_services->files.reset();
+        m_services->fonts.reset();
     }
 }
 
