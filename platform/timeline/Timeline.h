@@ -15,12 +15,12 @@ class Clip;
 
 // The placed values of a keyframe; what a keyframe leaves unset it carries from the one before.
 struct Pose {
-    std::optional<float> x;
-    std::optional<float> y;
-    std::optional<float> scaleX;
-    std::optional<float> scaleY;
-    std::optional<float> rotation;
-    std::optional<float> alpha;
+    std::optional<float> x {};
+    std::optional<float> y {};
+    std::optional<float> scaleX {};
+    std::optional<float> scaleY {};
+    std::optional<float> rotation {};
+    std::optional<float> alpha {};
 };
 
 struct Keyframe {
