@@ -1,8 +1,13 @@
 #include "platform/module/ModuleLoader.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 
+#include <cstring>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -10,7 +15,48 @@ namespace velunta {
 
 namespace {
 constexpr size_t MAX_KEY_LENGTH = 64;
+
+// The dynamic loader maps a library's segments straight from the file, and touching a mapped page
+// beyond the end of a cut-short file kills the process (SIGBUS). So the file is read first and
+// every table and segment the loader will map must lie inside it. Returns "" when it does.
+std::string checkLibraryFile(const std::filesystem::path& path, const std::string& relative) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return relative + ": cannot be read";
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return relative + ": read error";
+    const uint64_t size = bytes.size();
+    ElfW(Ehdr) eh;
+    if (size < sizeof eh || std::memcmp(bytes.data(), ELFMAG, SELFMAG) != 0)
+        return relative + ": not a shared library (no ELF header)";
+    std::memcpy(&eh, bytes.data(), sizeof eh);
+    const int wantClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+    if (eh.e_ident[EI_CLASS] != wantClass || eh.e_type != ET_DYN)
+        return relative + ": not a shared library for this machine";
+    auto truncated = [&](uint64_t needed) {
+        return relative + ": file is truncated (" + std::to_string(size) + " bytes, needs " + std::to_string(needed) + ")";
+    };
+    if (eh.e_phentsize != sizeof(ElfW(Phdr)))
+        return relative + ": damaged program header table";
+    const uint64_t phEnd = uint64_t(eh.e_phoff) + uint64_t(eh.e_phnum) * eh.e_phentsize;
+    if (eh.e_phoff > size || phEnd > size)
+        return truncated(phEnd);
+    for (int i = 0; i < eh.e_phnum; ++i) {
+        ElfW(Phdr) ph;
+        std::memcpy(&ph, bytes.data() + eh.e_phoff + uint64_t(i) * eh.e_phentsize, sizeof ph);
+        const uint64_t end = uint64_t(ph.p_offset) + ph.p_filesz;
+        if (ph.p_offset > size || end > size)
+            return truncated(end);
+    }
+    if (eh.e_shnum > 0) {
+        const uint64_t shEnd = uint64_t(eh.e_shoff) + uint64_t(eh.e_shnum) * eh.e_shentsize;
+        if (eh.e_shoff > size || shEnd > size)
+            return truncated(shEnd);
+    }
+    return {};
 }
+} // namespace
 
 ModuleLoader::ModuleLoader(EventLoop& loop, Stage* stage, std::filesystem::path installDir)
     : m_loop(loop), m_stage(stage), m_install_dir(std::move(installDir)) {
@@ -107,6 +153,8 @@ void ModuleLoader::workerMain() {
             error = "file missing: " + job.relative;
         } else if (!std::filesystem::is_regular_file(status)) {
             error = "not a regular file: " + job.relative;
+        } else if (std::string bad = checkLibraryFile(job.path, job.relative); !bad.empty()) {
+            error = bad;
         } else {
             lib = dlopen(job.path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!lib) {
