@@ -31,6 +31,28 @@ void strip(DisplayObject* obj) {
             strip(c.get());
 }
 
+// The module's objects and callbacks go first: their code lives in the library. Returns the
+// failure texts ("" if none).
+std::string releaseModule(Container& root, ModuleScope& scope, void* library) {
+    std::string errors;
+    bool ok = EventLoop::guard(
+        [&] {
+            strip(&root);
+            root.removeChildren();
+        },
+        "MODULE DESTROY");
+    scope.releaseAll();
+    if (!ok)
+        errors = "destroying the module's objects failed";
+    if (library && dlclose(library) != 0) {
+        const char* err = dlerror();
+        if (!errors.empty())
+            errors += "; ";
+        errors += std::string("closing the library failed: ") + (err ? err : "unknown error");
+    }
+    return errors;
+}
+
 } // namespace
 
 ModuleHandle::ModuleHandle(ModuleLoader& loader, std::string key, ContainerPtr root)
@@ -42,8 +64,18 @@ ModuleHandle::ModuleHandle(ModuleLoader& loader, std::string key, ContainerPtr r
 
 ModuleHandle::~ModuleHandle() {
     if (!m_released) {
+        // Dropped without unload(), perhaps from inside the module's own code: stop it now and
+        // free it at the end of the turn like any other unload.
         halt();
-        finish();
+        m_released = true;
+        std::shared_ptr<ModuleScope> scope(std::move(m_scope));
+        m_loop.deferToEndOfTurn([root = m_root, scope, lib = m_library, key = m_key] {
+            std::string errors = releaseModule(*root, *scope, lib);
+            if (!errors.empty())
+                trace("MODULE UNLOAD ERROR: ", errors);
+            trace("MODULE UNLOADED: ", key);
+        });
+        m_library = nullptr;
     }
     if (m_loader)
         m_loader->forget(this);
@@ -68,24 +100,11 @@ void ModuleHandle::finish() {
     if (m_released)
         return;
     m_released = true;
-    // The module's objects and callbacks go first: their code lives in the library.
-    bool ok = EventLoop::guard(
-        [&] {
-            strip(m_root.get());
-            m_root->removeChildren();
-        },
-        "MODULE DESTROY");
-    m_scope->releaseAll();
-    if (!ok)
-        reportUnloadError("destroying the module's objects failed");
-    if (m_library) {
-        void* lib = m_library;
-        m_library = nullptr;
-        if (dlclose(lib) != 0) {
-            const char* err = dlerror();
-            reportUnloadError(std::string("closing the library failed: ") + (err ? err : "unknown error"));
-        }
-    }
+    void* lib = m_library;
+    m_library = nullptr;
+    std::string errors = releaseModule(*m_root, *m_scope, lib);
+    if (!errors.empty())
+        reportUnloadError(errors);
     trace("MODULE UNLOADED: ", m_key);
 }
 

@@ -324,3 +324,18 @@ TEST(ModuleScope, RefusesWorkAfterCloseAndClosesLateAdoptions) {
     loop.runTurn();
     EXPECT_EQ(ran, 0);
 }
+
+TEST_F(ModuleTest, AHandleDroppedFromInsideModuleCodeStillFreesAfterTheDispatch) {
+    probe->exitAtFrame = 3;
+    auto h = open("exiter");
+    auto root = h->root();
+    root->addEventListener("VELUNTA_HOME", [&](Event&) { h.reset(); }); // no unload() call
+    settle();
+    runMs(500);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(probe->callsAfterExit, 1);
+    EXPECT_EQ(probe->objectsAlive, 0);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_FALSE(libraryMapped("exiter"));
+    EXPECT_EQ(probe->frameCalls, 3);
+}
