@@ -94,7 +94,10 @@ bool Clip::jump(int frame, bool play) {
 }
 
 void Clip::addFrameScript(int frame, Script fn) {
-    frame = clampFrame(frame);
+    if (frame < 1 || frame > m_total) {
+        trace("CLIP SCRIPT FRAME OUT OF RANGE: ", std::to_string(frame));
+        return;
+    }
     if (fn)
         m_scripts[frame] = std::move(fn);
     else

@@ -60,7 +60,7 @@ public:
     void prevFrame();
 
     // A script for one frame of this clip, in place of the timeline's own script for that frame;
-    // an empty function removes it.
+    // an empty function removes it. A frame outside 1..totalFrames is traced and ignored.
     void addFrameScript(int frame, Script fn);
 
     // Enters frame 1 if it has not been entered yet, then advances at the stage rate on `loop`.

@@ -126,17 +126,21 @@ TEST(ClipScripts, InstanceScriptsReplaceTimelineScriptsAndCloseSilencesAll) {
     ScriptedClip s(3, {});
     std::vector<std::string> mine;
     s.clip->addFrameScript(2, [&] { mine.push_back("mine 2"); });
+    s.clip->addFrameScript(4, [&] { mine.push_back("out of range"); }); // not folded onto frame 3
     s.clip->tick();
     s.clip->tick();
     EXPECT_EQ(s.joined(), "1 1.");
     EXPECT_EQ(mine, std::vector<std::string> { "mine 2" });
+    s.clip->gotoAndStop(3);
+    EXPECT_EQ(mine.size(), 1u);
+    s.clip->gotoAndStop(2);
     EXPECT_EQ(s.clip->currentLabel(), "start"); // nearest label before frame 2
 
     s.clip->close();
     s.clip->tick();
     s.clip->gotoAndStop(1);
     s.clip->play();
-    EXPECT_EQ(s.joined(), "1 1.");
+    EXPECT_EQ(s.joined(), "1 1. 3 3.");
     EXPECT_EQ(s.clip->currentFrame(), 2);
     EXPECT_FALSE(s.clip->isPlaying());
 }
