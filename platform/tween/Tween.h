@@ -18,7 +18,6 @@ class TweenEngine;
 class Tween final : public Closeable, public std::enable_shared_from_this<Tween> {
 public:
     enum class Property { X, Y, ScaleX, ScaleY, Alpha, Rotation };
-    using Getter = std::function<double()>;
     using Setter = std::function<void(double)>;
 
     ~Tween() override;

@@ -19,7 +19,7 @@ public:
     // Tweens a property of a display object. `from` is written at once.
     TweenPtr start(const DisplayObjectPtr& target, Tween::Property property, double from, double to,
                    double seconds, Ease ease = Ease::Linear);
-    // Tweens any value through a setter (the getter is not needed: the start value is given).
+    // Tweens any value through a setter, from the given start value.
     TweenPtr start(Tween::Setter setter, double from, double to, double seconds, Ease ease = Ease::Linear);
 
     int runningCount() const { return static_cast<int>(m_running.size()); }
