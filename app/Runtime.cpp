@@ -9,9 +9,11 @@
 #include "platform/core/Platform.h"
 #include "platform/fs/Files.h"
 #include "platform/image/ImageLoader.h"
+#include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace velunta {
 
@@ -21,6 +23,8 @@ struct Runtime::Services {
     std::unique_ptr<ImageLoader> images;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Mixer> mixer;
+    std::unique_ptr<TweenEngine> tweens;
+    std::unique_ptr<ModuleLoader> modules;
 };
 
 std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
@@ -49,6 +53,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     MixerOptions mo;
     mo.device = options.headless ? AudioDeviceKind::NullLoopClock : AudioDeviceKind::Automatic;
     s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
+    s.tweens = std::make_unique<TweenEngine>(*rt->m_loop);
+    s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
 
     Platform& p = Platform::get();
     p = Platform {};
@@ -59,6 +65,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.http = s.http.get();
     p.mixer = s.mixer.get();
     p.fonts = s.fonts.get();
+    p.tweens = s.tweens.get();
+    p.modules = s.modules.get();
     if (!options.serverHost.empty())
         p.serverHost = options.serverHost;
     return rt;
@@ -72,6 +80,8 @@ Runtime::~Runtime() {
         m_loop->runCompletions();
     Platform::get() = Platform {};
     if (m_services) {
+        m_services->modules.reset();
+        m_services->tweens.reset();
         m_services->mixer.reset();
         m_services->http.reset();
         m_services->images.reset();
