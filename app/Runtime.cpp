@@ -9,16 +9,22 @@
 #include "platform/core/Platform.h"
 #include "platform/fs/Files.h"
 #include "platform/image/ImageLoader.h"
+#include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sound/Mixer.h"
+#include "platform/text/Fonts.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace velunta {
 
 struct Runtime::Services {
+    std::unique_ptr<Fonts> fonts;
     std::unique_ptr<Files> files;
     std::unique_ptr<ImageLoader> images;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Mixer> mixer;
+    std::unique_ptr<TweenEngine> tweens;
+    std::unique_ptr<ModuleLoader> modules;
 };
 
 std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
@@ -37,11 +43,18 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     auto& s = *rt->m_services;
 
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
+    s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));
+    if (std::string e = s.fonts->load(); !e.empty()) {
+        error = e;
+        return nullptr;
+    }
     s.images = std::make_unique<ImageLoader>(*rt->m_loop, *s.files);
     s.http = std::make_unique<HttpClient>(*rt->m_loop);
     MixerOptions mo;
     mo.device = options.headless ? AudioDeviceKind::NullLoopClock : AudioDeviceKind::Automatic;
     s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
+    s.tweens = std::make_unique<TweenEngine>(*rt->m_loop);
+    s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
 
     Platform& p = Platform::get();
     p = Platform {};
@@ -51,9 +64,11 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.images = s.images.get();
     p.http = s.http.get();
     p.mixer = s.mixer.get();
+    p.fonts = s.fonts.get();
+    p.tweens = s.tweens.get();
+    p.modules = s.modules.get();
     if (!options.serverHost.empty())
         p.serverHost = options.serverHost;
-    (void)error;
     return rt;
 }
 
@@ -65,10 +80,13 @@ Runtime::~Runtime() {
         m_loop->runCompletions();
     Platform::get() = Platform {};
     if (m_services) {
+        m_services->modules.reset();
+        m_services->tweens.reset();
         m_services->mixer.reset();
         m_services->http.reset();
         m_services->images.reset();
         m_services->files.reset();
+        m_services->fonts.reset();
     }
 }
 
