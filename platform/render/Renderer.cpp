@@ -204,6 +204,7 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
         e.version = obj.contentVersion();
         e.epoch = m_epoch;
         e.signature = sig;
+        ++m_filter_rasters;
         FilterRaster src = rasterOf(obj, margin);
         if (!src.isEmpty()) {
             for (auto& f : obj.filters()) {

@@ -58,6 +58,8 @@ public:
     }
 
     bool premultipliedBlending() const { return m_premultiplied; }
+    // How many times a filtered object has been rasterised and blurred (the cache's misses).
+    uint64_t filterRasterCount() const { return m_filter_rasters; }
 
 private:
     Renderer() = default;
@@ -90,6 +92,7 @@ private:
     bool m_drew_once { false };
     uint64_t m_last_generation { 0 };
     uint64_t m_draw_calls { 0 };
+    uint64_t m_filter_rasters { 0 };
     uint32_t m_background { 0xFFFFFF };
     // Entries stay put while nested filtered objects add theirs.
     std::unordered_map<const DisplayObject*, std::unique_ptr<FilterEntry>> m_filter_cache;
