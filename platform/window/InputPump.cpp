@@ -37,6 +37,12 @@ Point InputPump::toStage(float wx, float wy) const {
 }
 
 void InputPump::pump() {
+    // What lies under a still pointer may have changed with the last turn's work.
+    uint64_t generation = DisplayObject::displayGeneration();
+    if (generation != m_seen_generation) {
+        m_seen_generation = generation;
+        m_stage.refreshPointer();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);

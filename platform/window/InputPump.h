@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "platform/display/Geometry.h"
@@ -33,7 +34,8 @@ public:
     // SDL text input runs exactly while it does.
     void setEditableTest(std::function<bool(DisplayObject*)> fn) { m_is_editable = std::move(fn); }
 
-    // Drains SDL's queue; then starts or stops text input and sets the cursor.
+    // Sends over / out for a tree that changed under a still pointer, drains SDL's queue, then
+    // starts or stops text input and sets the cursor.
     void pump();
     void handle(const SDL_Event& e);
 
@@ -57,6 +59,7 @@ private:
     bool m_text_input { false };
     bool m_text_input_known { false };
     bool m_hand { false };
+    uint64_t m_seen_generation { 0 };
     SDL_Cursor* m_hand_cursor { nullptr };
     SDL_Cursor* m_arrow_cursor { nullptr };
 };
