@@ -22,7 +22,6 @@ using namespace velunta;
 namespace {
 
 constexpr int FRAMES = 600;
-constexpr float DEG = 3.14159265f / 180.0f;
 
 // Premultiplied pixels drawn by Cairo.
 struct Raster {
