@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,21 @@ TEST_F(InputPumpTest, TreeChangeUnderAStillPointerSendsOverAndOut) {
     target->setX(0);
     pump->pump();
     EXPECT_EQ(log, (std::vector<std::string> { "over", "out", "over" }));
+}
+
+TEST(WindowCreation, NoDisplayIsAClearErrorNotACrash) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    std::string error;
+    auto w = Window::create({}, error);
+    EXPECT_FALSE(w);
+    EXPECT_NE(error.find("Cannot start the display"), std::string::npos) << error;
+    if (old)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 }
 
 // Window behaviour needs a window; SDL's dummy video driver provides one.
