@@ -45,9 +45,9 @@ public:
     // Size in the parent's space (bounds of the content after this object's transform).
     // Setting it changes the scale so the size matches.
     float width() const;
-    void setWidth(float w);
+    virtual void setWidth(float w);
     float height() const;
-    void setHeight(float h);
+    virtual void setHeight(float h);
 
     bool mouseEnabled() const { return m_mouse_enabled; }
     void setMouseEnabled(bool v) { m_mouse_enabled = v; }
