@@ -15,7 +15,10 @@
 #include "platform/display/Filter.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Platform.h"
 #include "platform/render/HeadlessTarget.h"
+#include "platform/text/Fonts.h"
+#include "platform/text/TextField.h"
 
 using namespace velunta;
 
@@ -98,6 +101,7 @@ struct Item {
         : baseX(bx), baseY(by), baseScale(bs), baseAlpha(ba), phase(ph), speed(sp), animated(anim) {}
     float baseX, baseY, baseScale, baseAlpha, phase, speed;
     bool animated;
+    bool scales { true };
     float x { 0 }, y { 0 }, scale { 1 }, alpha { 1 };
     void step(int frame) {
         if (!animated) {
@@ -107,7 +111,7 @@ struct Item {
         float t = frame * speed + phase;
         x = baseX + 30 * std::sin(t);
         y = baseY + 20 * std::cos(t * 0.7f);
-        scale = baseScale * (1 + 0.15f * std::sin(t * 1.3f));
+        scale = scales ? baseScale * (1 + 0.15f * std::sin(t * 1.3f)) : baseScale;
         alpha = std::clamp(baseAlpha + 0.25f * std::sin(t * 0.9f), 0.05f, 1.0f);
     }
     Matrix matrix() const { return { scale, 0, 0, scale, x, y }; }
@@ -148,11 +152,23 @@ Scene buildScene() {
             { { r, { 0, 0, static_cast<float>(w), static_cast<float>(h) } } }, true);
     }
     for (int i = 0; i < 10; ++i) {
+        // A real text field; the baseline draws a text-like raster of the same box.
         Raster r = textLike(i);
+        auto tf = std::make_shared<TextField>();
+        TextFormat f;
+        f.size = 22;
+        f.bold = true;
+        f.color = 0x1A1A33;
+        tf->setDefaultTextFormat(f);
+        tf->setMultiline(true);
+        tf->setWordWrap(true);
+        tf->setBoxWidth(static_cast<float>(r.width));
+        tf->setBoxHeight(static_cast<float>(r.height));
+        tf->setText("Teks laporan hasil observasi " + std::to_string(i + 1) + "\nmengamati objek secara langsung");
         Item it { 40.0f + (i % 2) * 620, 40.0f + i * 64, 1, 1, i * 0.3f, 0.02f };
-        it.animated = i < 3; // most text stands still
-        add(std::make_shared<Bitmap>(toPicture(r, "text"), true), it,
-            { { r, { 0, 0, static_cast<float>(r.width), static_cast<float>(r.height) } } }, true);
+        it.animated = i < 3; // most text stands still; the rest slides and fades
+        it.scales = false;
+        add(tf, it, { { r, { 0, 0, static_cast<float>(r.width), static_cast<float>(r.height) } } }, true);
     }
     for (int i = 0; i < 20; ++i) {
         auto sh = std::make_shared<Shape>();
@@ -287,6 +303,13 @@ double runBaseline(Scene& s, SDL_Renderer* sdl, bool premultiplied) {
 } // namespace
 
 int main() {
+    Fonts fonts(Fonts::defaultFolders(VELUNTA_BUILD_INSTALL_DIR));
+    std::string fontError = fonts.load();
+    if (!fontError.empty()) {
+        std::fprintf(stderr, "bench-frame: %s\n", fontError.c_str());
+        return 1;
+    }
+    Platform::get().fonts = &fonts;
     std::string error;
     auto target = HeadlessTarget::create(error);
     if (!target) {
@@ -317,5 +340,7 @@ int main() {
     std::printf("baseline_frame_ms: %.3f\n", base / FRAMES);
     std::printf("idle_draw_calls: %llu\n", static_cast<unsigned long long>(idle));
     std::printf("ratio: %.3f\n", ours / base);
+    scene = Scene {};
+    Platform::get().fonts = nullptr;
     return 0;
 }
