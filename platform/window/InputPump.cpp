@@ -5,11 +5,17 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
+#include "platform/text/TextField.h"
 #include "platform/window/Window.h"
 
 namespace velunta {
 
-InputPump::InputPump(Stage& stage) : m_stage(stage), m_output_width(Stage::WIDTH), m_output_height(Stage::HEIGHT) {}
+InputPump::InputPump(Stage& stage) : m_stage(stage), m_output_width(Stage::WIDTH), m_output_height(Stage::HEIGHT) {
+    m_is_editable = [](DisplayObject* o) {
+        auto* field = dynamic_cast<TextField*>(o);
+        return field && field->type() == TextFieldType::INPUT;
+    };
+}
 
 InputPump::~InputPump() {
     if (m_hand_cursor)

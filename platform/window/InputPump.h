@@ -30,8 +30,8 @@ public:
     void setOutputSize(int width, int height);
 
     void setQuitHandler(std::function<void()> fn) { m_on_quit = std::move(fn); }
-    // Whether an object holding the keyboard focus takes typed text (an editable text field).
-    // SDL text input runs exactly while it does.
+    // Whether an object holding the keyboard focus takes typed text. SDL text input runs exactly
+    // while it does. The default: a text field of the input type.
     void setEditableTest(std::function<bool(DisplayObject*)> fn) { m_is_editable = std::move(fn); }
 
     // Sends over / out for a tree that changed under a still pointer, drains SDL's queue, then

@@ -8,6 +8,7 @@
 
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
+#include "platform/text/TextField.h"
 #include "platform/window/InputPump.h"
 #include "platform/window/Window.h"
 
@@ -167,6 +168,21 @@ TEST_F(InputPumpTest, TextInputRunsWhileAnEditableFieldHasTheFocus) {
     stage->removeChild(field.get()); // a focused field leaving the stage stops text input
     pump->pump();
     EXPECT_FALSE(pump->textInputActive());
+}
+
+TEST_F(InputPumpTest, ByDefaultAnInputTextFieldTakesText) {
+    InputPump fresh(*stage);
+    auto input = std::make_shared<TextField>();
+    input->setType(TextFieldType::INPUT);
+    auto shown = std::make_shared<TextField>(); // a dynamic field takes no typing
+    stage->addChild(input);
+    stage->addChild(shown);
+    stage->setFocus(shown.get());
+    fresh.pump();
+    EXPECT_FALSE(fresh.textInputActive());
+    stage->setFocus(input.get());
+    fresh.pump();
+    EXPECT_TRUE(fresh.textInputActive());
 }
 
 TEST_F(InputPumpTest, TreeChangeUnderAStillPointerSendsOverAndOut) {
