@@ -1,0 +1,270 @@
+#include "shell/Main.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/AppConstants.h"
+#include "common/ContentPaths.h"
+#include "common/ReturnPages.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+#include "platform/fs/Files.h"
+#include "platform/net/HttpClient.h"
+#include "platform/text/TextField.h"
+#include "platform/window/Window.h"
+
+namespace velunta {
+
+Main::Main() {
+    // Listening is set up here, but init needs shared_from_this and the stage, so it runs only
+    // when the object is on the stage: at once if it already is (the owner calls init), or when
+    // it is added.
+    m_added_listener = addEventListener(events::ADDED_TO_STAGE, [this](Event&) { init(); });
+}
+
+Main::~Main() { m_downloader.reset(); }
+
+void Main::init() {
+    if (m_init_done || !isOnStage())
+        return;
+    m_init_done = true;
+    removeEventListener(m_added_listener);
+    m_added_listener = 0;
+    trace("SHELL INIT");
+
+    Platform& platform = Platform::get();
+    // Stage set-up. The loop runs at 30 frames per second and the renderer stretches the 1280 x 720
+    // stage (origin top left) over the whole window, width and height apart. Full-screen is asked
+    // for now; the window asks again by itself on every activation and nothing else reacts to it.
+    kembaliFullscreen();
+
+    createLoadingUI();
+    ContentDownloader::View& view = *this;
+    m_downloader = std::make_unique<ContentDownloader>(*platform.loop, downloadServices(), view);
+    m_downloader->loadManifest();
+}
+
+void Main::kembaliFullscreen() {
+    // Desktop full-screen (keyboard kept), else plain full-screen, else the window; silently.
+    if (auto* window = Platform::get().window)
+        window->enterFullscreen();
+}
+
+ContentDownloader::Services Main::downloadServices() {
+    ContentDownloader::Services s;
+    s.wallMs = [] { return wallClockMs(); };
+    s.exists = [](const std::string& path) {
+        auto* files = Platform::get().files;
+        return files && files->contentExists(path);
+    };
+    s.save = [](const std::string& path, std::string bytes, std::function<void(std::string)> done) {
+        auto* files = Platform::get().files;
+        if (!files) {
+            done("no content store");
+            return;
+        }
+        trace("SAVE: ", files->contentNativePath(path));
+        files->writeFileAtomic(path, std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                               [done](bool ok, const std::string& error) { done(ok ? "" : (error.empty() ? "write failed" : error)); });
+    };
+    s.get = [](const std::string& url, ContentDownloader::Request::ProgressFn progress,
+               ContentDownloader::Request::CompleteFn complete,
+               ContentDownloader::Request::FailFn fail) -> std::shared_ptr<Closeable> {
+        auto* http = Platform::get().http;
+        if (!http)
+            throw std::runtime_error("no HTTP client");
+        HttpHandlers h;
+        h.onProgress = std::move(progress);
+        h.onComplete = [complete](const HttpResponse& r) { complete(r.text()); };
+        h.onFailed = [fail](const HttpError& e) {
+            fail(std::string(httpFailureName(e.kind)) + (e.status ? " " + std::to_string(e.status) : "") +
+                 (e.message.empty() ? "" : ": " + e.message));
+        };
+        return http->get(url, std::move(h));
+    };
+    return s;
+}
+
+// --- loading screen ---
+
+void Main::createLoadingUI() {
+    removeLoadingUI();
+    m_fill = std::make_shared<Shape>();
+    m_fill->graphics().beginFill(LOADING_FILL);
+    m_fill->graphics().drawRect(0, 0, STAGE_W, STAGE_H);
+    m_fill->graphics().endFill();
+    m_fill->setMouseEnabled(false);
+    addChildAt(m_fill, 0);
+
+    m_status_txt = std::make_shared<TextField>();
+    TextFormat format;
+    format.size = STATUS_SIZE;
+    format.bold = true;
+    format.color = STATUS_COLOR;
+    format.align = TextAlign::CENTER;
+    m_status_txt->setDefaultTextFormat(format);
+    m_status_txt->setMultiline(true);
+    m_status_txt->setWordWrap(true);
+    m_status_txt->setSelectable(false);
+    m_status_txt->setMouseEnabled(false);
+    m_status_txt->setBoxWidth(STATUS_W);
+    m_status_txt->setBoxHeight(STATUS_H);
+    m_status_txt->setX((STAGE_W - STATUS_W) / 2);
+    m_status_txt->setY((STAGE_H - STATUS_H) / 2);
+    m_status_txt->setName("statusTxt");
+    addChild(m_status_txt);
+
+    const float barX = (STAGE_W - PROGRESS_W) / 2;
+    const float barY = (STAGE_H + STATUS_H) / 2 + PROGRESS_GAP;
+    auto roundedBar = [&](uint32_t color, const char* name) {
+        auto s = std::make_shared<Shape>();
+        // Drawn from the shape's own origin at its left end, so a horizontal scale fills it from
+        // there.
+        s->graphics().beginFill(color);
+        s->graphics().drawRoundRect(0, 0, PROGRESS_W, PROGRESS_H, PROGRESS_H, PROGRESS_H);
+        s->graphics().endFill();
+        s->setX(barX);
+        s->setY(barY);
+        s->setMouseEnabled(false);
+        s->setName(name);
+        addChild(s);
+        return s;
+    };
+    m_progress_bg = roundedBar(PROGRESS_TRACK, "progressBg");
+    m_progress_bar = roundedBar(PROGRESS_FILL, "progressBar");
+    m_progress_bar->setScaleX(0);
+}
+
+void Main::removeLoadingUI() {
+    for (auto* item : { static_cast<DisplayObject*>(m_fill.get()), static_cast<DisplayObject*>(m_status_txt.get()),
+                        static_cast<DisplayObject*>(m_progress_bg.get()),
+                        static_cast<DisplayObject*>(m_progress_bar.get()) }) {
+        if (item && item->parent() == this)
+            removeChild(item);
+    }
+    m_fill.reset();
+    m_status_txt.reset();
+    m_progress_bg.reset();
+    m_progress_bar.reset();
+}
+
+void Main::setStatusText(const std::string& text) {
+    if (m_status_txt)
+        m_status_txt->setText(text);
+}
+
+void Main::setBootProgress(double fraction) {
+    if (m_progress_bar)
+        m_progress_bar->setScaleX(static_cast<float>(std::clamp(fraction, 0.0, 1.0)));
+}
+
+// --- content store ---
+
+std::string Main::contentFile(const std::string& relativePath) const {
+    auto* files = Platform::get().files;
+    return files ? files->contentNativePath(relativePath) : std::string();
+}
+
+bool Main::menuFilesExist() const {
+    auto* files = Platform::get().files;
+    return files && files->contentExists(OFFLINE_MARKER_PATH);
+}
+
+// --- first screen ---
+
+void Main::openFirstScreen() {
+    removeLoadingUI();
+    createDownloadIndicator();
+    m_module_return_page = std::string(PAGE_MAIN_MENU);
+    if (moduleFileExists("intro")) {
+        m_intro_started = true;
+        openModule("intro");
+    } else {
+        m_intro_started = false;
+        showMenu();
+    }
+}
+
+bool Main::moduleFileExists(const std::string& key) const {
+    auto* files = Platform::get().files;
+    if (!files)
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(files->moduleDir() + "/" + key + ".so", ec);
+}
+
+void Main::openModule(const std::string& key) { trace("OPEN MODULE: ", key); }
+
+void Main::showMenu() {
+    removeLoadingUI();
+    trace("SHOW MENU");
+}
+
+// --- download indicator ---
+
+void Main::createDownloadIndicator() {
+    if (m_download_indicator)
+        return;
+    auto panel = std::make_shared<Container>();
+    panel->setName("downloadIndicator");
+    panel->setX(STAGE_W - INDICATOR_RIGHT_OFFSET);
+    panel->setY(INDICATOR_Y);
+    panel->setMouseEnabled(false);
+    panel->setMouseChildren(false);
+
+    auto bg = std::make_shared<Shape>();
+    bg->graphics().lineStyle(1.5f, INDICATOR_LINE, 0.85f);
+    bg->graphics().beginFill(INDICATOR_FILL, INDICATOR_FILL_ALPHA);
+    bg->graphics().drawRoundRect(0, 0, INDICATOR_W, INDICATOR_H, 18, 18);
+    bg->graphics().endFill();
+    bg->setMouseEnabled(false);
+    panel->addChild(bg);
+
+    auto text = std::make_shared<TextField>();
+    TextFormat format;
+    format.size = INDICATOR_TEXT_SIZE;
+    format.bold = true;
+    format.color = INDICATOR_TEXT;
+    format.align = TextAlign::CENTER;
+    text->setDefaultTextFormat(format);
+    text->setSelectable(false);
+    text->setMouseEnabled(false);
+    text->setBoxWidth(INDICATOR_W);
+    text->setBoxHeight(INDICATOR_H - 16);
+    text->setY(8);
+    text->setName("downloadIndicatorText");
+    panel->addChild(text);
+
+    m_download_indicator = panel;
+    m_download_indicator_text = text;
+    addChild(panel);
+    panel->setVisible(false);
+}
+
+void Main::showDownloadIndicator() {
+    createDownloadIndicator();
+    m_download_indicator->setVisible(true);
+    bringDownloadIndicatorToFront();
+}
+
+void Main::bringDownloadIndicatorToFront() {
+    if (m_download_indicator && m_download_indicator->parent() == this)
+        raiseToTop(m_download_indicator.get());
+}
+
+void Main::showDownloadIndicator(const std::string& text) {
+    if (!m_download_indicator || !m_download_indicator_text)
+        return;
+    m_download_indicator_text->setText(text);
+    showDownloadIndicator();
+}
+
+void Main::hideDownloadIndicator() {
+    if (m_download_indicator)
+        m_download_indicator->setVisible(false);
+}
+
+} // namespace velunta

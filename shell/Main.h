@@ -1,0 +1,109 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/display/Container.h"
+#include "shell/ContentDownloader.h"
+
+namespace velunta {
+
+class Shape;
+class TextField;
+
+// The application shell: the container of everything the application shows, for the whole run.
+// It sets up the stage, shows the loading screen, brings the content store up to date from the
+// content server (or starts offline), then opens the first screen and lets the background
+// download run while the student works. Every screen of the shell is built in code as a child of
+// Main; the one added or raised last lies on top.
+class Main final : public Container, private ContentDownloader::View {
+public:
+    // Runs init at once when already on the stage, otherwise the moment it is added to it.
+    Main();
+    ~Main() override;
+
+    const char* className() const override { return "Main"; }
+
+    // Stage set-up, activation listening, loading screen and manifest request; once per run.
+    void init();
+    // Asks for interactive full-screen, then plain full-screen; refusals are silent. The window
+    // repeats this on every activation of the application.
+    void kembaliFullscreen();
+
+    void createLoadingUI();
+    // Safe at any time, also when the loading screen is already gone.
+    void removeLoadingUI();
+
+    // Relative path → native path of that file in the content store (empty for a refused path).
+    std::string contentFile(const std::string& relativePath) const;
+    bool menuFilesExist() const;
+
+    // The module slot and the main menu. They leave a plain stage until the module host and the
+    // menus are built on them.
+    void openModule(const std::string& key);
+    void showMenu();
+    bool moduleFileExists(const std::string& key) const;
+
+    void createDownloadIndicator();
+    void showDownloadIndicator();
+    void bringDownloadIndicatorToFront();
+
+    const std::string& moduleReturnPage() const { return m_module_return_page; }
+    void setModuleReturnPage(std::string page) { m_module_return_page = std::move(page); }
+    bool introStarted() const { return m_intro_started; }
+    void setIntroStarted(bool started) { m_intro_started = started; }
+    bool initDone() const { return m_init_done; }
+
+    ContentDownloader* downloader() { return m_downloader.get(); }
+    // The loading screen's pieces while it is shown (null once removed).
+    TextField* statusTxt() const { return m_status_txt.get(); }
+    Shape* progressBg() const { return m_progress_bg.get(); }
+    Shape* progressBar() const { return m_progress_bar.get(); }
+    Container* downloadIndicator() const { return m_download_indicator.get(); }
+    TextField* downloadIndicatorText() const { return m_download_indicator_text.get(); }
+
+    // Loading screen layout and colours.
+    static constexpr uint32_t LOADING_FILL = 0x0E2A47;
+    static constexpr uint32_t STATUS_COLOR = 0xFFFFFF;
+    static constexpr float STATUS_SIZE = 26;
+    static constexpr float STATUS_W = 900;
+    static constexpr float STATUS_H = 80;
+    static constexpr float PROGRESS_W = 480;
+    static constexpr float PROGRESS_H = 10;
+    static constexpr float PROGRESS_GAP = 14;
+    static constexpr uint32_t PROGRESS_TRACK = 0x2F4F6F;
+    static constexpr uint32_t PROGRESS_FILL = 0xF5B82E;
+    // Download indicator, its top left corner at (STAGE_W - 305, 18).
+    static constexpr float INDICATOR_RIGHT_OFFSET = 305;
+    static constexpr float INDICATOR_Y = 18;
+    static constexpr float INDICATOR_W = 285;
+    static constexpr float INDICATOR_H = 40;
+    static constexpr uint32_t INDICATOR_FILL = 0x101820;
+    static constexpr float INDICATOR_FILL_ALPHA = 0.9f;
+    static constexpr uint32_t INDICATOR_LINE = 0xE8EEF5;
+    static constexpr uint32_t INDICATOR_TEXT = 0xF4F7FB;
+    static constexpr float INDICATOR_TEXT_SIZE = 16;
+
+private:
+    // ContentDownloader::View
+    void setStatusText(const std::string& text) override;
+    void setBootProgress(double fraction) override;
+    void openFirstScreen() override;
+    void showDownloadIndicator(const std::string& text) override;
+    void hideDownloadIndicator() override;
+
+    ContentDownloader::Services downloadServices();
+
+    ListenerId m_added_listener { 0 };
+    bool m_init_done { false };
+    std::string m_module_return_page { "MAIN_MENU" };
+    bool m_intro_started { false };
+    std::shared_ptr<Shape> m_fill;
+    std::shared_ptr<TextField> m_status_txt;
+    std::shared_ptr<Shape> m_progress_bg;
+    std::shared_ptr<Shape> m_progress_bar;
+    std::shared_ptr<Container> m_download_indicator;
+    std::shared_ptr<TextField> m_download_indicator_text;
+    std::unique_ptr<ContentDownloader> m_downloader;
+};
+
+} // namespace velunta
