@@ -9,6 +9,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/Files.h"
@@ -92,11 +93,18 @@ ContentDownloader::Services Main::downloadServices() {
 
 void Main::createLoadingUI() {
     removeLoadingUI();
-    m_fill = std::make_shared<Shape>();
-    m_fill->graphics().beginFill(LOADING_FILL);
-    m_fill->graphics().drawRect(0, 0, STAGE_W, STAGE_H);
-    m_fill->graphics().endFill();
+    // The plain fill is one pixel of the fill colour stretched over the stage: it draws the same as
+    // a full-stage rectangle without rasterising 1280 x 720 pixels before the first frame.
+    auto pixel = std::make_shared<Picture>();
+    pixel->width = pixel->height = 1;
+    pixel->stride = 4;
+    pixel->pixels = { uint8_t(LOADING_FILL & 0xFF), uint8_t((LOADING_FILL >> 8) & 0xFF),
+                      uint8_t((LOADING_FILL >> 16) & 0xFF), 0xFF };
+    m_fill = std::make_shared<Bitmap>(pixel);
+    m_fill->setScaleX(STAGE_W);
+    m_fill->setScaleY(STAGE_H);
     m_fill->setMouseEnabled(false);
+    m_fill->setName("loadingFill");
     addChildAt(m_fill, 0);
 
     m_status_txt = std::make_shared<TextField>();
@@ -139,9 +147,8 @@ void Main::createLoadingUI() {
 }
 
 void Main::removeLoadingUI() {
-    for (auto* item : { static_cast<DisplayObject*>(m_fill.get()), static_cast<DisplayObject*>(m_status_txt.get()),
-                        static_cast<DisplayObject*>(m_progress_bg.get()),
-                        static_cast<DisplayObject*>(m_progress_bar.get()) }) {
+    for (DisplayObject* item : std::initializer_list<DisplayObject*> { m_fill.get(), m_status_txt.get(),
+                                                                       m_progress_bg.get(), m_progress_bar.get() }) {
         if (item && item->parent() == this)
             removeChild(item);
     }

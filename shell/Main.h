@@ -7,6 +7,7 @@
 
 namespace velunta {
 
+class Bitmap;
 class Shape;
 class TextField;
 
@@ -97,7 +98,7 @@ private:
     bool m_init_done { false };
     std::string m_module_return_page { "MAIN_MENU" };
     bool m_intro_started { false };
-    std::shared_ptr<Shape> m_fill;
+    std::shared_ptr<Bitmap> m_fill;
     std::shared_ptr<TextField> m_status_txt;
     std::shared_ptr<Shape> m_progress_bg;
     std::shared_ptr<Shape> m_progress_bar;
