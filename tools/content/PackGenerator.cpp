@@ -209,41 +209,51 @@ PackGenerator::Result PackGenerator::run()
         report("pack up to date: " + m_out_dir.string());
         return Result::UpToDate;
     }
-    // Each kind takes its formats in turn, in catalogue order; the longest jobs start first.
-    struct Job {
+    // Each kind takes its formats in turn, in catalogue order. The speech synthesiser's output
+    // depends on what it spoke before, so the narrations are made one after another in catalogue
+    // order by one job; the video and that chain, the longest jobs, start first.
+    struct Item {
         const CatalogueEntry* entry;
         size_t variant;
     };
-    std::vector<Job> jobs;
+    std::vector<std::vector<Item>> jobs(2);
     size_t pictures = 0, sounds = 0;
-    for (auto& e : m_catalogue.entries())
-        jobs.push_back({ &e, e.kind == ContentKind::Picture ? pictures++ : sounds++ });
-    auto rank = [](ContentKind k) { return k == ContentKind::Video ? 0 : k == ContentKind::Narration ? 1 : 2; };
-    std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return rank(a.entry->kind) < rank(b.entry->kind); });
+    for (auto& e : m_catalogue.entries()) {
+        Item item { &e, e.kind == ContentKind::Picture ? pictures++ : sounds++ };
+        if (e.kind == ContentKind::Video)
+            jobs[0].push_back(item);
+        else if (e.kind == ContentKind::Narration)
+            jobs[1].push_back(item);
+        else
+            jobs.push_back({ item });
+    }
+    size_t total = m_catalogue.entries().size();
 
     std::error_code ec;
     fs::remove(m_out_dir / STAMP_FILE, ec);
     fs::create_directories(contentDir());
-    report("generating " + std::to_string(jobs.size()) + " files into " + m_out_dir.string() + " with " + std::to_string(m_jobs) + " jobs");
+    report("generating " + std::to_string(total) + " files into " + m_out_dir.string() + " with " + std::to_string(m_jobs) + " jobs");
 
     std::atomic<size_t> next { 0 }, done { 0 };
     std::mutex errorMutex;
     std::string firstError;
+    auto failed = [&] {
+        std::lock_guard lock(errorMutex);
+        return !firstError.empty();
+    };
     auto worker = [&] {
         for (size_t i; (i = next++) < jobs.size();) {
-            {
-                std::lock_guard lock(errorMutex);
-                if (!firstError.empty())
+            for (auto& item : jobs[i]) {
+                if (failed())
                     return;
-            }
-            const CatalogueEntry& e = *jobs[i].entry;
-            try {
-                generateFile(e, jobs[i].variant);
-                report("[" + std::to_string(++done) + "/" + std::to_string(jobs.size()) + "] " + e.path);
-            } catch (const std::exception& ex) {
-                std::lock_guard lock(errorMutex);
-                if (firstError.empty())
-                    firstError = e.path + ": " + ex.what();
+                try {
+                    generateFile(*item.entry, item.variant);
+                    report("[" + std::to_string(++done) + "/" + std::to_string(total) + "] " + item.entry->path);
+                } catch (const std::exception& ex) {
+                    std::lock_guard lock(errorMutex);
+                    if (firstError.empty())
+                        firstError = item.entry->path + ": " + ex.what();
+                }
             }
         }
     };

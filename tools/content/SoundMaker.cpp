@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <espeak-ng/speak_lib.h>
 #include <lame/lame.h>
 #include <mutex>
@@ -68,8 +69,10 @@ std::vector<float> SoundMaker::narration(const std::string& text, int ms, int ra
             espeak_SetParameter(espeakRATE, 150, 0);
         }
         g_speech_samples = &speech;
+        // The synthesiser draws its breath noise from rand(); seeding it per narration keeps the
+        // pack independent of the order its files were made in.
+        std::srand(1);
         espeak_ERROR err = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-        espeak_Synchronize();
         g_speech_samples = nullptr;
         speechRate = g_speech_rate;
         if (err != EE_OK)

@@ -19,7 +19,8 @@ struct Mp3Format {
 class SoundMaker {
 public:
     // Speaks text and pads the result with quiet to at least ms. Safe to call from several
-    // threads (speech synthesis itself runs one at a time).
+    // threads (speech synthesis itself runs one at a time). The synthesiser keeps state across
+    // calls: the same calls in the same order give the same samples.
     static std::vector<float> narration(const std::string& text, int ms, int rate);
     // A melodic loop of exactly ms, its tune chosen by seed.
     static std::vector<float> music(uint32_t seed, int ms, int rate);

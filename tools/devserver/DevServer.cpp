@@ -4,6 +4,7 @@
 #include <fstream>
 #include <httplib.h>
 #include <sstream>
+#include <sys/socket.h>
 
 namespace velunta {
 
@@ -99,6 +100,12 @@ bool DevServer::start(int port)
     }
     // One client fetches the whole pack over one connection; do not cut it after a few requests.
     m_server->set_keep_alive_max_count(1000000);
+    // Address reuse lets a restarted server bind at once; port sharing is off, so a second server
+    // on a busy port fails instead of silently taking half the connections.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     m_server->set_keep_alive_timeout(30);
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
@@ -119,6 +126,9 @@ bool DevServer::start(int port)
         m_port = port;
     m_running = true;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // httplib ignores a stop() that comes before its loop runs; wait for the loop.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
