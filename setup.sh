@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates openssl curl
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libespeak-ng-dev espeak-ng-data libmp3lame-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libjpeg-dev libssl-dev zlib1g-dev
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace velunta {
 
@@ -26,6 +27,9 @@ struct Platform {
     ImageLoader* images { nullptr };
     ModuleLoader* modules { nullptr };
     TweenEngine* tweens { nullptr };
+    // scheme://host[:port] of the content and school-data server: the build setting, which only
+    // the headless driver overrides.
+    std::string serverHost { VELUNTA_SERVER_HOST };
 
     static Platform& get();
 };

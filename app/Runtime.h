@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/drive/Driver.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/display/Stage.h"
+
+namespace velunta {
+
+struct RuntimeOptions {
+    // Headless: software renderer into a surface, null audio device, manual clock.
+    bool headless { false };
+    // Per-user storage folder (the content store is its content/); empty = the platform default.
+    std::string storageDir;
+    // Install folder (module files, fonts); empty = the folder of the executable.
+    std::string installDir;
+    // scheme://host[:port]; empty = the build setting.
+    std::string serverHost;
+    // Headless: the longest real time one frame waits for work in flight before it runs anyway.
+    int asyncWaitMs { 20000 };
+};
+
+// One run of the app: builds every platform service, fills Platform::get(), and drives the loop,
+// either in real time in a window or frame by frame on the manual clock for the headless driver.
+class Runtime final : public drive::DriveHost {
+public:
+    static std::unique_ptr<Runtime> create(const RuntimeOptions& options, std::string& error);
+    ~Runtime() override;
+
+    EventLoop& loop() { return *m_loop; }
+    Stage& stage() override { return *m_stage; }
+
+    // Real-time loop at 30 frames per second until the app asks to end; returns its exit code.
+    int runRealtime();
+
+    // DriveHost
+    int64_t frame() override;
+    void advance(int64_t ms) override;
+    bool screenshot(const std::string& path, std::string& error) override;
+    bool exitRequested(int& code) override;
+    std::vector<std::string> playingPaths() override;
+    std::vector<std::string> serverRequests() override;
+
+private:
+    Runtime() = default;
+    struct Services;
+    RuntimeOptions m_options;
+    std::unique_ptr<Clock> m_clock;
+    ManualClock* m_manual { nullptr };
+    std::unique_ptr<EventLoop> m_loop;
+    std::shared_ptr<Stage> m_stage;
+    std::unique_ptr<Services> m_services;
+    int64_t m_frame_index { 0 };
+};
+
+} // namespace velunta

@@ -1,0 +1,694 @@
+#include "common/lesson/LessonPage.h"
+
+#include <algorithm>
+#include <exception>
+#include <numeric>
+
+#include "common/lesson/PageFiles.h"
+#include "common/lesson/PagePictures.h"
+#include "common/lesson/PageVisuals.h"
+#include "platform/core/Log.h"
+#include "platform/display/Event.h"
+#include "platform/display/Stage.h"
+
+namespace velunta {
+
+namespace {
+constexpr float STAGE_W = Stage::WIDTH;
+constexpr float STAGE_H = Stage::HEIGHT;
+
+float approach(float value, float target, float k) { return value + (target - value) * k; }
+} // namespace
+
+std::shared_ptr<LessonPage> LessonPage::build(LessonPageSpec spec, const LessonServices& services,
+                                              Container& moduleRoot, FinishFn onFinish,
+                                              DisplayObject* continueButton, LessonPageHooks hooks) {
+    std::shared_ptr<LessonPage> page(
+        new LessonPage(std::move(spec), services, std::move(onFinish), std::move(hooks)));
+    page->start(moduleRoot, continueButton);
+    return page;
+}
+
+LessonPage::LessonPage(LessonPageSpec spec, const LessonServices& services, FinishFn onFinish,
+                       LessonPageHooks hooks)
+    : m_spec(std::move(spec)), m_services(services), m_on_finish(std::move(onFinish)), m_hooks(std::move(hooks)) {}
+
+LessonPage::~LessonPage() {
+    m_alive = false;
+    stopEverything();
+}
+
+std::string LessonPage::logHead(const char* what) const {
+    std::string s = m_spec.logPrefix;
+    s += ' ';
+    s += what;
+    return s;
+}
+
+std::string LessonPage::path(const std::string& relativePath) const {
+    PageFiles::Info info = m_services.files->describe(relativePath);
+    trace(logHead("PATH   : "), info.location);
+    trace(logHead("EXISTS : "), info.exists ? "true" : "false");
+    if (info.exists)
+        trace(logHead("SIZE   : "), std::to_string(info.size));
+    return info.location;
+}
+
+std::string LessonPage::cardLocation(const CardSpec& card) const {
+    return path(m_spec.cardFolder + card.file);
+}
+
+void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
+    m_container = std::make_shared<Container>();
+    m_container->setName(m_spec.logPrefix + "_container");
+    // Beneath everything placed on the page, so the page's buttons stay above it.
+    moduleRoot.addChildAt(m_container, 0);
+
+    if (m_spec.form == PageForm::Stretched) {
+        for (auto& name : m_spec.layers) {
+            auto layer = std::make_shared<Container>();
+            layer->setName(name);
+            m_container->addChild(layer);
+            m_layers.push_back(std::move(layer));
+        }
+    } else {
+        const CoverBackground& cover = m_spec.cover;
+        m_overlay = m_services.visuals->makeTint(cover.tintRgb, cover.tintAlpha, STAGE_W, STAGE_H);
+        if (m_overlay)
+            m_overlay->setAlpha(0);
+    }
+
+    const std::string& bgFile = m_spec.form == PageForm::CoverTint ? m_spec.cover.file : m_spec.stretched.file;
+    if (!bgFile.empty()) {
+        m_background = std::make_shared<CardHolder>();
+        m_background->setName(m_spec.logPrefix + "_bg");
+    }
+
+    for (auto& c : m_spec.cards) {
+        CardState state;
+        state.spec = c;
+        state.holder = std::make_shared<CardHolder>();
+        state.holder->setName(c.role);
+        if (c.counted)
+            ++m_page_total;
+        m_cards.push_back(std::move(state));
+    }
+    for (auto& row : m_spec.rows) {
+        RowState state;
+        state.row = &row;
+        for (auto& role : row.cards) {
+            auto it = std::find_if(m_cards.begin(), m_cards.end(), [&](const CardState& c) { return c.spec.role == role; });
+            if (it == m_cards.end())
+                trace(logHead("ROW WITHOUT CARD: "), row.name + " " + role);
+            else
+                state.cards.push_back(static_cast<int>(it - m_cards.begin()));
+        }
+        m_rows.push_back(std::move(state));
+    }
+
+    if (m_spec.pageClock == PageClockStart::PageBuild)
+        startClock();
+
+    if (m_spec.form == PageForm::CoverTint) {
+        if (m_background)
+            requestBackground();
+        else
+            requestCards();
+        return;
+    }
+
+    if (m_background)
+        requestBackground();
+    requestCards();
+    if (m_spec.useContinueButton && continueButton) {
+        std::weak_ptr<LessonPage> weak = weak_from_this();
+        m_continue_button = continueButton->weak_from_this();
+        m_continue_listener = continueButton->addEventListener(events::CLICK, [weak](Event&) {
+            if (auto page = weak.lock())
+                page->continueClicked();
+        });
+    }
+}
+
+void LessonPage::requestBackground() {
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    const std::string& file = m_spec.form == PageForm::CoverTint ? m_spec.cover.file : m_spec.stretched.file;
+    m_background->load(
+        *m_services.pictures, path(file),
+        [weak] {
+            if (auto page = weak.lock())
+                page->backgroundLoaded();
+        },
+        [weak, file](const std::string& message) {
+            if (auto page = weak.lock(); page && page->m_alive)
+                trace(page->logHead("BACKGROUND LOAD ERROR: "), file + ": " + message);
+        });
+}
+
+void LessonPage::backgroundLoaded() {
+    if (!m_alive)
+        return;
+    m_bg_arrived = true;
+    CardHolder& bg = *m_background;
+    float w = bg.pictureWidth(), h = bg.pictureHeight();
+    if (m_spec.form == PageForm::Stretched) {
+        bg.setScaleX(w > 0 ? STAGE_W / w : 1);
+        bg.setScaleY(h > 0 ? STAGE_H / h : 1);
+        bg.setX(0);
+        bg.setY(0);
+        bg.setAlpha(0);
+        m_container->addChildAt(m_background, 0);
+        return;
+    }
+    const CoverBackground& cover = m_spec.cover;
+    float c = (w > 0 && h > 0) ? std::max(STAGE_W / w, STAGE_H / h) : 1;
+    m_bg_target_scale = c * cover.targetFactor;
+    bg.setScale(c * cover.startFactor);
+    bg.setX((STAGE_W - w * bg.scaleX()) / 2);
+    bg.setY((STAGE_H - h * bg.scaleY()) / 2);
+    bg.setAlpha(0);
+    m_container->addChildAt(m_background, 0);
+    if (m_overlay)
+        m_container->addChildAt(m_overlay, 1);
+    requestCards();
+}
+
+void LessonPage::requestCards() {
+    if (m_cards_requested)
+        return;
+    m_cards_requested = true;
+    std::vector<int> order(m_cards.size());
+    std::iota(order.begin(), order.end(), 0);
+    bool formA = m_spec.form == PageForm::CoverTint;
+    auto key = [&](int i) {
+        int k = formA ? m_cards[i].spec.stack : m_cards[i].spec.load;
+        return k < 0 ? i : k;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    for (int i : order) {
+        CardState& card = m_cards[i];
+        if (formA) {
+            card.holder->setVisible(false);
+            card.holder->setAlpha(0);
+            m_container->addChild(card.holder);
+        }
+        card.holder->load(
+            *m_services.pictures, cardLocation(card.spec),
+            [weak, i] {
+                if (auto page = weak.lock())
+                    page->cardLoaded(i);
+            },
+            [weak, i](const std::string& message) {
+                if (auto page = weak.lock())
+                    page->cardFailed(i, message);
+            });
+    }
+    if (m_page_total == 0 && m_alive && !m_started)
+        startPage();
+}
+
+void LessonPage::cardLoaded(int index) {
+    if (!m_alive)
+        return;
+    CardState& card = m_cards[index];
+    if (card.spec.counted) {
+        ++m_loaded_count;
+        if (m_loaded_count >= m_page_total && !m_started)
+            startPage();
+        return;
+    }
+    if (m_started)
+        layoutCard(card);
+}
+
+void LessonPage::cardFailed(int index, const std::string& message) {
+    if (!m_alive)
+        return;
+    CardState& card = m_cards[index];
+    card.failed = true;
+    trace(logHead("LOAD ERROR: "), m_spec.cardFolder + card.spec.file + ": " + message);
+}
+
+void LessonPage::startPage() {
+    m_started = true;
+    std::vector<int> order(m_cards.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto key = [&](int i) { return m_cards[i].spec.stack < 0 ? i : m_cards[i].spec.stack; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    for (int i : order)
+        if (m_cards[i].holder->isLoaded())
+            layoutCard(m_cards[i]);
+    trace(logHead("PAGE START: "), std::to_string(m_loaded_count));
+
+    if (m_hooks.afterStart)
+        m_hooks.afterStart(*this);
+    if (!m_alive)
+        return;
+    startSounds();
+    if (m_spec.pageClock == PageClockStart::PageStart)
+        startClock();
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    m_tick_id = m_services.ticker->addFrameHandler([weak] {
+        if (auto page = weak.lock())
+            page->tick();
+    });
+    m_ticking = true;
+}
+
+void LessonPage::layoutCard(CardState& card) {
+    CardHolder& h = *card.holder;
+    float w = h.pictureWidth(), ht = h.pictureHeight();
+    const CardBox& box = card.spec.box;
+    if (!(m_spec.fitGuard && (w <= 0 || ht <= 0)))
+        h.setScale(std::min(box.width / w, box.height / ht));
+    h.setX(card.spec.centred ? (STAGE_W - w * h.scaleX()) / 2 : box.x);
+    h.setY(box.y);
+    card.target = { h.x(), h.y(), h.scaleX(), h.scaleY() };
+    card.hasTarget = true;
+
+    if (m_spec.form == PageForm::Stretched) {
+        int layerIndex = std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1);
+        Container& layer = *m_layers[layerIndex];
+        auto stackOf = [&](const CardState& c) {
+            return c.spec.stack < 0 ? static_cast<int>(&c - m_cards.data()) : c.spec.stack;
+        };
+        int mine = stackOf(card);
+        int at = 0;
+        for (auto& other : m_cards)
+            if (&other != &card && other.holder->parent() == &layer && stackOf(other) <= mine)
+                ++at;
+        layer.addChildAt(card.holder, std::min(at, layer.numChildren()));
+    }
+    h.setVisible(false);
+    h.setAlpha(0);
+}
+
+void LessonPage::startSounds() {
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    auto failed = [weak](const char* what) {
+        return [weak, what](const std::string& message) {
+            if (auto page = weak.lock(); page && page->m_alive)
+                trace(page->logHead(what), message);
+        };
+    };
+    if (!m_spec.backsound.file.empty())
+        m_backsound_load = m_services.sounds->loadSound(
+            path(m_spec.backsound.file),
+            [weak](std::shared_ptr<PageSound> sound) {
+                if (auto page = weak.lock())
+                    page->backsoundLoaded(std::move(sound));
+            },
+            failed("BACKSOUND LOAD ERROR: "));
+    if (!m_spec.narration.file.empty())
+        m_narration_load = m_services.sounds->loadSound(
+            path(m_spec.narration.file),
+            [weak](std::shared_ptr<PageSound> sound) {
+                if (auto page = weak.lock())
+                    page->narrationLoaded(std::move(sound), false);
+            },
+            failed("NARRATION LOAD ERROR: "));
+}
+
+void LessonPage::backsoundLoaded(std::shared_ptr<PageSound> sound) {
+    m_backsound_load.reset();
+    if (!m_alive || !sound)
+        return;
+    m_backsound = std::move(sound);
+    m_backsound_channel = m_backsound->play(0, m_spec.backsound.loops, m_spec.backsound.volume);
+    if (!m_backsound_channel)
+        trace(logHead("BACKSOUND: "), "NO CHANNEL");
+}
+
+void LessonPage::narrationLoaded(std::shared_ptr<PageSound> sound, bool second) {
+    m_narration_load.reset();
+    if (!m_alive || !sound)
+        return;
+    const SoundSpec& spec = second ? m_spec.narration2 : m_spec.narration;
+    m_narration = std::move(sound);
+    m_narration_channel = m_narration->play(0, spec.loops, spec.volume);
+    if (!m_narration_channel) {
+        trace(logHead("NARRATION: "), "NO CHANNEL");
+        return;
+    }
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    m_narration_channel->setOnEnd([weak, second] {
+        if (auto page = weak.lock())
+            page->narrationComplete(second);
+    });
+    if (!second && m_spec.pageClock == PageClockStart::FirstNarration)
+        startClock();
+}
+
+void LessonPage::narrationComplete(bool second) {
+    if (!m_alive)
+        return;
+    auto self = shared_from_this();
+    if (m_narration_channel) {
+        m_narration_channel->setOnEnd({});
+        m_narration_channel.reset();
+    }
+    if (!second && !m_spec.narration2.file.empty()) {
+        std::weak_ptr<LessonPage> weak = weak_from_this();
+        m_narration_load = m_services.sounds->loadSound(
+            path(m_spec.narration2.file),
+            [weak](std::shared_ptr<PageSound> sound) {
+                if (auto page = weak.lock())
+                    page->narrationLoaded(std::move(sound), true);
+            },
+            [weak](const std::string& message) {
+                if (auto page = weak.lock(); page && page->m_alive)
+                    trace(page->logHead("NARRATION LOAD ERROR: "), message);
+            });
+        return;
+    }
+    m_narration_ended = true;
+    m_ended_at_ms = m_services.ticker->nowMs();
+    trace(logHead("NARRATION END: "), std::to_string(m_ended_at_ms));
+    switch (m_spec.endRule) {
+    case EndRule::ExitAtOnce:
+        m_exiting = true;
+        break;
+    case EndRule::EndDelay:
+        m_delaying = true;
+        break;
+    case EndRule::None:
+        break;
+    }
+    if (m_hooks.onNarrationEnd)
+        m_hooks.onNarrationEnd(*this);
+}
+
+void LessonPage::startClock() {
+    if (m_clock_started)
+        return;
+    m_clock_started = true;
+    m_clock_start_ms = m_services.ticker->nowMs();
+}
+
+double LessonPage::readPosition() const {
+    if (m_narration_channel)
+        return m_narration_channel->positionMs();
+    if (m_narration_ended && m_spec.pinMs)
+        return *m_spec.pinMs;
+    return 0;
+}
+
+void LessonPage::tick() {
+    if (!m_alive)
+        return;
+    auto self = shared_from_this();
+    stepBackground();
+    m_position = readPosition();
+    int64_t now = m_services.ticker->nowMs();
+    for (auto& row : m_rows) {
+        const CueRow& spec = *row.row;
+        if (!row.fired && spec.thresholdMs != NO_THRESHOLD) {
+            bool reached = spec.clock == CueClock::Narration
+                               ? m_position >= spec.thresholdMs
+                               : m_clock_started && now - m_clock_start_ms >= spec.thresholdMs;
+            if (reached && rowReady(row))
+                prepareRow(row);
+        }
+        if (row.fired)
+            easeRow(row);
+    }
+    if (m_hooks.onTick) {
+        m_hooks.onTick(*this);
+        if (!m_alive)
+            return;
+    }
+    if (m_delaying && !m_exiting && now - m_ended_at_ms >= m_spec.endDelayMs) {
+        m_delaying = false;
+        m_exiting = true;
+    }
+    if (m_exiting)
+        stepExit();
+}
+
+void LessonPage::stepBackground() {
+    if (!m_bg_arrived)
+        return;
+    CardHolder& bg = *m_background;
+    if (m_spec.form == PageForm::Stretched) {
+        if (bg.alpha() < 1) {
+            // Snap the last step so that float rounding does not add a frame.
+            float next = bg.alpha() + m_spec.stretched.fadeStep;
+            bg.setAlpha(next > 1 - 1e-4f ? 1 : next);
+        }
+        return;
+    }
+    const CoverBackground& cover = m_spec.cover;
+    bg.setAlpha(approach(bg.alpha(), 1, cover.fadeRate));
+    bg.setScale(approach(bg.scaleX(), m_bg_target_scale, cover.zoomRate));
+    bg.setX((STAGE_W - bg.pictureWidth() * bg.scaleX()) / 2);
+    bg.setY((STAGE_H - bg.pictureHeight() * bg.scaleY()) / 2);
+    if (m_overlay)
+        m_overlay->setAlpha(approach(m_overlay->alpha(), 1, cover.overlayFadeRate));
+}
+
+bool LessonPage::rowReady(const RowState& row) const {
+    for (int i : row.cards)
+        if (!m_cards[i].hasTarget && !m_cards[i].failed)
+            return false;
+    return true;
+}
+
+void LessonPage::prepareRow(RowState& row) {
+    row.fired = true;
+    for (int i : row.cards)
+        if (m_cards[i].hasTarget)
+            prepareEntrance(m_cards[i], *row.row);
+}
+
+void LessonPage::prepareEntrance(CardState& card, const CueRow& row) {
+    CardHolder& h = *card.holder;
+    const Target& t = card.target;
+    h.setVisible(true);
+    h.setAlpha(0);
+    switch (row.entrance) {
+    case Entrance::Pop: {
+        float s = row.start;
+        h.setScaleX(t.scaleX * s);
+        h.setScaleY(t.scaleY * s);
+        h.setX(t.x);
+        h.setY(t.y);
+        switch (m_spec.popStart) {
+        case PopStart::TopLeft:
+            break;
+        case PopStart::Dropped:
+            h.setY(t.y + m_spec.popDropPx);
+            break;
+        case PopStart::TopEdge:
+            h.setX(t.x + (t.scaleX - s * t.scaleX) * h.width() / 2);
+            break;
+        case PopStart::CentreKept:
+            if (h.scaleX() != 0 && h.scaleY() != 0 && t.scaleX != 0 && t.scaleY != 0) {
+                float w = h.width(), ht = h.height();
+                float endW = w * t.scaleX / h.scaleX(), endH = ht * t.scaleY / h.scaleY();
+                h.setX(t.x + (endW - w) / 2);
+                h.setY(t.y + (endH - ht) / 2);
+            }
+            break;
+        }
+        break;
+    }
+    case Entrance::SlideX:
+    case Entrance::SlideY: {
+        bool onX = row.entrance == Entrance::SlideX;
+        bool absolute = m_spec.slideStart == SlideStart::Absolute;
+        h.setScaleX(t.scaleX);
+        h.setScaleY(t.scaleY);
+        h.setX(onX ? (absolute ? row.start : t.x + row.start) : t.x);
+        h.setY(onX ? t.y : (absolute ? row.start : t.y + row.start));
+        break;
+    }
+    }
+    if (m_spec.shadow)
+        m_services.visuals->applyShadow(h, *m_spec.shadow);
+}
+
+void LessonPage::easeRow(const RowState& row) {
+    const CueRow& spec = *row.row;
+    float a = spec.rate;
+    float p = spec.positionRate < 0 ? spec.rate : spec.positionRate;
+    float s = spec.scaleRate < 0 ? spec.rate : spec.scaleRate;
+    bool perKind = m_spec.easing == Easing::PerKind;
+    bool easeX = !perKind || spec.entrance != Entrance::SlideY;
+    bool easeY = !perKind || spec.entrance != Entrance::SlideX;
+    bool easeScale = !perKind || spec.entrance == Entrance::Pop;
+    for (int i : row.cards) {
+        CardState& card = m_cards[i];
+        if (!card.hasTarget)
+            continue;
+        CardHolder& h = *card.holder;
+        if (m_spec.easeSkipsInvisible && !h.visible())
+            continue;
+        const Target& t = card.target;
+        h.setAlpha(approach(h.alpha(), 1, a));
+        if (easeX)
+            h.setX(approach(h.x(), t.x, p));
+        if (easeY)
+            h.setY(approach(h.y(), t.y, p));
+        if (easeScale) {
+            h.setScaleX(approach(h.scaleX(), t.scaleX, s));
+            h.setScaleY(approach(h.scaleY(), t.scaleY, s));
+        }
+    }
+}
+
+void LessonPage::stepExit() {
+    Container& c = *m_container;
+    const ExitTransition& exit = m_spec.exit;
+    c.setAlpha(c.alpha() - exit.alphaStep);
+    if (exit.scales) {
+        c.setScale(approach(c.scaleX(), exit.targetScale, exit.scaleRate));
+        c.setX((STAGE_W - STAGE_W * c.scaleX()) / 2);
+        c.setY((STAGE_H - STAGE_H * c.scaleY()) / 2);
+    }
+    if (c.alpha() <= exit.doneAlpha && !m_moved) {
+        m_moved = true;
+        auto self = shared_from_this();
+        cleanup();
+        if (m_on_finish)
+            m_on_finish(Finish::Exit);
+    }
+}
+
+void LessonPage::continueClicked() {
+    if (!m_alive)
+        return;
+    auto self = shared_from_this();
+    trace(logHead("CONTINUE: "), "CLICK");
+    cleanup();
+    if (m_on_finish)
+        m_on_finish(Finish::Continue);
+}
+
+void LessonPage::cleanup() {
+    if (!m_alive)
+        return;
+    m_alive = false;
+    if (m_spec.form == PageForm::CoverTint)
+        m_started = false;
+    if (m_hooks.onCleanup)
+        m_hooks.onCleanup(*this);
+    m_delaying = false;
+    m_exiting = false;
+    stopEverything();
+    if (auto* parent = m_container->parent())
+        parent->removeChild(m_container.get());
+    trace(logHead("CLEANUP: "), "DONE");
+}
+
+void LessonPage::close() {
+    m_alive = false;
+    stopEverything();
+}
+
+void LessonPage::stopEverything() {
+    if (m_ticking) {
+        m_ticking = false;
+        m_services.ticker->removeFrameHandler(m_tick_id);
+    }
+    if (m_continue_listener) {
+        if (auto button = m_continue_button.lock())
+            button->removeEventListener(m_continue_listener);
+        m_continue_listener = 0;
+    }
+    for (auto* load : { &m_backsound_load, &m_narration_load })
+        if (auto l = std::move(*load))
+            l->close();
+    if (auto channel = std::move(m_narration_channel)) {
+        channel->setOnEnd({});
+        channel->stop();
+    }
+    if (auto channel = std::move(m_backsound_channel))
+        channel->stop();
+    auto unload = [&](CardHolder& holder) {
+        try {
+            holder.unload();
+        } catch (const std::exception& e) {
+            trace(logHead("UNLOAD ERROR: "), e.what());
+        }
+    };
+    for (auto& card : m_cards)
+        unload(*card.holder);
+    if (m_background)
+        unload(*m_background);
+}
+
+Container* LessonPage::layer(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_layers.size()))
+        return nullptr;
+    return m_layers[index].get();
+}
+
+CardHolder* LessonPage::card(std::string_view role) const {
+    for (auto& c : m_cards)
+        if (c.spec.role == role)
+            return c.holder.get();
+    return nullptr;
+}
+
+LessonPage::CardState* LessonPage::stateOf(const DisplayObject* card) {
+    for (auto& c : m_cards)
+        if (c.holder.get() == card)
+            return &c;
+    return nullptr;
+}
+
+const LessonPage::CardState* LessonPage::stateOf(const DisplayObject* card) const {
+    return const_cast<LessonPage*>(this)->stateOf(card);
+}
+
+const LessonPage::Target* LessonPage::target(const DisplayObject* card) const {
+    const CardState* state = stateOf(card);
+    return state && state->hasTarget ? &state->target : nullptr;
+}
+
+LessonPage::RowState* LessonPage::rowNamed(std::string_view name) {
+    for (auto& r : m_rows)
+        if (r.row->name == name)
+            return &r;
+    return nullptr;
+}
+
+bool LessonPage::rowFired(std::string_view row) const {
+    for (auto& r : m_rows)
+        if (r.row->name == row)
+            return r.fired;
+    return false;
+}
+
+void LessonPage::fireRow(std::string_view name) {
+    RowState* row = rowNamed(name);
+    if (!m_alive || !row || row->fired)
+        return;
+    prepareRow(*row);
+}
+
+void LessonPage::ease(CardHolder& card, float k) {
+    const CardState* state = stateOf(&card);
+    if (!state || !state->hasTarget || (m_spec.easeSkipsInvisible && !card.visible()))
+        return;
+    const Target& t = state->target;
+    card.setAlpha(approach(card.alpha(), 1, k));
+    card.setX(approach(card.x(), t.x, k));
+    card.setY(approach(card.y(), t.y, k));
+    card.setScaleX(approach(card.scaleX(), t.scaleX, k));
+    card.setScaleY(approach(card.scaleY(), t.scaleY, k));
+}
+
+void LessonPage::resetToTarget(CardHolder& card) {
+    const CardState* state = stateOf(&card);
+    if (!state || !state->hasTarget)
+        return;
+    card.setX(state->target.x);
+    card.setY(state->target.y);
+    card.setScaleX(state->target.scaleX);
+    card.setScaleY(state->target.scaleY);
+}
+
+} // namespace velunta

@@ -1,0 +1,179 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/lesson/CardHolder.h"
+#include "common/lesson/LessonPageSpec.h"
+#include "common/lesson/LessonServices.h"
+#include "common/lesson/PageSounds.h"
+#include "common/lesson/PageTicker.h"
+#include "platform/core/Closeable.h"
+#include "platform/display/Container.h"
+
+namespace velunta {
+
+class LessonPage;
+
+// What a page adds to the kit in code (item popups, a two-choice check). Each runs on the main
+// thread while the page is alive.
+struct LessonPageHooks {
+    std::function<void(LessonPage&)> afterStart;     // after layout, before the sounds load
+    std::function<void(LessonPage&)> onTick;         // every frame, after the cue rows
+    std::function<void(LessonPage&)> onNarrationEnd; // after the kit's end rule
+    std::function<void(LessonPage&)> onCleanup;      // first step of cleanup
+};
+
+// One lesson page, built from its table: loads the background and the cards, starts at the page
+// total, reveals the cards at their cues, eases them, ends by its end rule through the exit
+// transition (or at once by the continue button) and cleans itself up, once.
+class LessonPage final : public Closeable, public std::enable_shared_from_this<LessonPage> {
+public:
+    enum class Finish {
+        Exit,     // the exit transition has faded the page out
+        Continue, // the continue button was clicked
+    };
+    using FinishFn = std::function<void(Finish)>;
+
+    struct Target {
+        float x { 0 };
+        float y { 0 };
+        float scaleX { 1 };
+        float scaleY { 1 };
+    };
+
+    // Builds the page: its container goes to the bottom of `moduleRoot`, its loads start.
+    // `onFinish` runs once, right after cleanup, when the page leaves by itself or by the
+    // continue button (never after close()). `continueButton` may be null.
+    static std::shared_ptr<LessonPage> build(LessonPageSpec spec, const LessonServices& services,
+                                             Container& moduleRoot, FinishFn onFinish,
+                                             DisplayObject* continueButton = nullptr,
+                                             LessonPageHooks hooks = {});
+    ~LessonPage() override;
+
+    // The module is being unloaded: everything stops, without cleanup hooks or onFinish.
+    void close() override;
+    // The page's cleanup; runs at most once. Does not move to another page.
+    void cleanup();
+    // What the continue button does: cleanup, then onFinish(Continue). Ignored once cleaned up.
+    void continueClicked();
+
+    const LessonPageSpec& spec() const { return m_spec; }
+    bool isAlive() const { return m_alive; }
+    bool isStarted() const { return m_started; }
+    bool isExiting() const { return m_exiting; }
+    bool isWaitingEndDelay() const { return m_delaying; }
+    bool narrationEnded() const { return m_narration_ended; }
+    bool hasMoved() const { return m_moved; }
+    int loadedCount() const { return m_loaded_count; }
+    int pageTotal() const { return m_page_total; }
+    // The position read on the latest frame.
+    double narrationPosition() const { return m_position; }
+    int64_t endedAtMs() const { return m_ended_at_ms; }
+
+    Container* container() const { return m_container.get(); }
+    Container* layer(int index) const;
+    CardHolder* background() const { return m_background.get(); }
+    DisplayObject* overlay() const { return m_overlay.get(); }
+    CardHolder* card(std::string_view role) const;
+    // The card's final position and scale, recorded at layout; null before or for an unknown card.
+    const Target* target(const DisplayObject* card) const;
+    bool rowFired(std::string_view row) const;
+    // Fires a row now (its flag, its entrance) unless it has fired; it eases from this frame on.
+    void fireRow(std::string_view row);
+
+    // One easing step of `card` toward its target with rate k (all of alpha, x, y, scales).
+    void ease(CardHolder& card, float k);
+    // Puts `card` at its target position and scale.
+    void resetToTarget(CardHolder& card);
+
+private:
+    struct CardState {
+        CardSpec spec;
+        CardHolderPtr holder;
+        Target target;
+        bool hasTarget { false };
+        bool failed { false };
+    };
+    struct RowState {
+        const CueRow* row { nullptr };
+        std::vector<int> cards;
+        bool fired { false };
+    };
+
+    LessonPage(LessonPageSpec spec, const LessonServices& services, FinishFn onFinish, LessonPageHooks hooks);
+    void start(Container& moduleRoot, DisplayObject* continueButton);
+
+    std::string path(const std::string& relativePath) const;
+    std::string cardLocation(const CardSpec& card) const;
+    void requestBackground();
+    void backgroundLoaded();
+    void requestCards();
+    void cardLoaded(int index);
+    void cardFailed(int index, const std::string& message);
+    void startPage();
+    void layoutCard(CardState& card);
+    void startSounds();
+    void backsoundLoaded(std::shared_ptr<PageSound> sound);
+    void narrationLoaded(std::shared_ptr<PageSound> sound, bool second);
+    void narrationComplete(bool second);
+    void tick();
+    void stepBackground();
+    double readPosition() const;
+    bool rowReady(const RowState& row) const;
+    void prepareRow(RowState& row);
+    void prepareEntrance(CardState& card, const CueRow& row);
+    void easeRow(const RowState& row);
+    void stepExit();
+    void startClock();
+    void stopEverything();
+    CardState* stateOf(const DisplayObject* card);
+    const CardState* stateOf(const DisplayObject* card) const;
+    RowState* rowNamed(std::string_view name);
+    std::string logHead(const char* what) const;
+
+    LessonPageSpec m_spec;
+    LessonServices m_services;
+    FinishFn m_on_finish;
+    LessonPageHooks m_hooks;
+
+    std::shared_ptr<Container> m_container;
+    std::vector<std::shared_ptr<Container>> m_layers;
+    CardHolderPtr m_background;
+    DisplayObjectPtr m_overlay;
+    std::vector<CardState> m_cards;
+    std::vector<RowState> m_rows;
+    float m_bg_target_scale { 1 };
+
+    std::shared_ptr<Closeable> m_backsound_load;
+    std::shared_ptr<Closeable> m_narration_load;
+    std::shared_ptr<PageChannel> m_backsound_channel;
+    std::shared_ptr<PageChannel> m_narration_channel;
+    std::shared_ptr<PageSound> m_backsound;
+    std::shared_ptr<PageSound> m_narration;
+
+    std::weak_ptr<DisplayObject> m_continue_button;
+    ListenerId m_continue_listener { 0 };
+    PageTicker::Id m_tick_id { 0 };
+    bool m_ticking { false };
+
+    bool m_alive { true };
+    bool m_bg_arrived { false };
+    bool m_cards_requested { false };
+    bool m_started { false };
+    bool m_exiting { false };
+    bool m_moved { false };
+    bool m_delaying { false };
+    bool m_narration_ended { false };
+    bool m_clock_started { false };
+    int m_loaded_count { 0 };
+    int m_page_total { 0 };
+    int64_t m_ended_at_ms { 0 };
+    int64_t m_clock_start_ms { 0 };
+    double m_position { 0 };
+};
+
+} // namespace velunta

@@ -1,0 +1,189 @@
+#include "platform/image/ImageLoader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
+#include "platform/fs/Files.h"
+
+namespace velunta {
+
+namespace {
+
+bool isJpeg(const std::vector<uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+// The JPEG decoder pads a file that ends early with grey and reports success. A whole file has an
+// end-of-image marker after its last start-of-scan (entropy-coded data never holds FF DA or FF D9,
+// since a data byte FF is always followed by 00).
+bool jpegIsWhole(const std::vector<uint8_t>& b) {
+    size_t last_sos = std::string::npos;
+    for (size_t i = 0; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xDA)
+            last_sos = i;
+    if (last_sos == std::string::npos)
+        return false;
+    for (size_t i = last_sos + 2; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xD9)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ImageLoader::ImageLoader(EventLoop& loop, Files& files, int workers) : m_loop(loop), m_files(files) {
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    workers = std::clamp(workers, 1, 8);
+    for (int i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { runWorker(); });
+}
+
+ImageLoader::~ImageLoader() {
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        dropped.swap(m_jobs);
+    }
+    m_cv.notify_all();
+    for (auto& t : m_workers)
+        t.join();
+    for (size_t i = 0; i < dropped.size(); ++i)
+        m_loop.endAsync();
+}
+
+ImageLoadPtr ImageLoader::load(const std::string& relativePath, ImageLoad::Complete onComplete, ImageLoad::Failed onFailed) {
+    auto state = std::make_shared<ImageLoad::State>();
+    state->path = relativePath;
+    state->onComplete = std::move(onComplete);
+    state->onFailed = std::move(onFailed);
+    auto handle = ImageLoadPtr(new ImageLoad(state));
+    trace("PICTURE LOAD: ", relativePath);
+
+    m_loop.beginAsync();
+    std::string error;
+    std::string native = m_files.contentNativePath(relativePath, &error);
+    if (native.empty()) {
+        finish(state, nullptr, error);
+        return handle;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(Job { state, std::move(native) });
+    }
+    m_cv.notify_one();
+    return handle;
+}
+
+void ImageLoader::runWorker() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_cv.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping) {
+                SDL_TLSCleanup(); // the decoder's error text lives in thread-local storage
+                return;
+            }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        if (job.state->closed) {
+            m_loop.endAsync(); // cancelled while queued: no decode, no notice
+            continue;
+        }
+        std::string error;
+        PicturePtr picture = decodeFile(job.nativePath, job.state->path, &error);
+        finish(job.state, std::move(picture), std::move(error));
+    }
+}
+
+// Posts the one notice of a load, then counts it done. Runs on a worker or, for a refused path,
+// on the main thread (the notice still runs in a later turn).
+void ImageLoader::finish(const std::shared_ptr<ImageLoad::State>& state, PicturePtr picture, std::string error) {
+    m_loop.post([state, picture = std::move(picture), error = std::move(error)] {
+        if (state->closed || state->settled)
+            return;
+        state->settled = true;
+        if (picture) {
+            trace("PICTURE LOADED: ", state->path);
+            auto done = std::move(state->onComplete);
+            state->onFailed = nullptr;
+            if (done)
+                EventLoop::guard([&] { done(picture, picture->width, picture->height); }, "PICTURE LOAD");
+        } else {
+            trace("PICTURE LOAD ERROR: ", state->path + ": " + error);
+            auto failed = std::move(state->onFailed);
+            state->onComplete = nullptr;
+            if (failed)
+                EventLoop::guard([&] { failed(error); }, "PICTURE LOAD");
+        }
+    });
+    m_loop.endAsync();
+}
+
+PicturePtr ImageLoader::decodeFile(const std::string& nativePath, const std::string& sourcePath, std::string* error) {
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) {
+        *error = "cannot open " + nativePath;
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = "cannot read " + nativePath;
+        return nullptr;
+    }
+    return decodeBytes(bytes, sourcePath, error);
+}
+
+PicturePtr ImageLoader::decodeBytes(const std::vector<uint8_t>& bytes, const std::string& sourcePath, std::string* error) {
+    if (bytes.empty()) {
+        *error = "empty file";
+        return nullptr;
+    }
+    if (isJpeg(bytes) && !jpegIsWhole(bytes)) {
+        *error = "truncated JPEG";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!decoded) {
+        *error = std::string("cannot decode: ") + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (!argb) {
+        *error = std::string("cannot convert: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto picture = std::make_shared<Picture>();
+    picture->width = argb->w;
+    picture->height = argb->h;
+    picture->stride = argb->w * 4;
+    picture->sourcePath = sourcePath;
+    picture->pixels.resize(static_cast<size_t>(picture->stride) * argb->h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* src = static_cast<const uint32_t*>(argb->pixels) + static_cast<size_t>(y) * (argb->pitch / 4);
+        auto* dst = reinterpret_cast<uint32_t*>(picture->pixels.data() + static_cast<size_t>(y) * picture->stride);
+        for (int x = 0; x < argb->w; ++x) {
+            uint32_t p = src[x];
+            uint32_t a = p >> 24;
+            if (a == 255) {
+                dst[x] = p;
+                continue;
+            }
+            auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            dst[x] = (a << 24) | (mul((p >> 16) & 255) << 16) | (mul((p >> 8) & 255) << 8) | mul(p & 255);
+        }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return picture;
+}
+
+} // namespace velunta

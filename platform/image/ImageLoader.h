@@ -1,0 +1,58 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/image/ImageLoad.h"
+#include "platform/image/Picture.h"
+
+namespace velunta {
+
+class EventLoop;
+class Files;
+
+// Decodes content-store pictures (PNG of any colour type and bit depth, interlaced or not; JPEG
+// baseline or progressive, grey or colour) on a small pool of worker threads into premultiplied
+// ARGB32 pictures. Every load settles: a missing, refused, corrupt or truncated file fails with a
+// message; a good one completes with the picture and its natural size.
+class ImageLoader {
+public:
+    static constexpr int DEFAULT_WORKERS { 2 };
+
+    ImageLoader(EventLoop& loop, Files& files, int workers = DEFAULT_WORKERS);
+    ~ImageLoader();
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
+
+    // Starts a load of a relative content path. The callbacks run on the main thread in a later
+    // turn, never inside this call. Keep the returned load: dropping it cancels.
+    ImageLoadPtr load(const std::string& relativePath, ImageLoad::Complete onComplete, ImageLoad::Failed onFailed);
+
+    // The decode itself, callable from any thread. Null with *error set on failure.
+    static PicturePtr decodeBytes(const std::vector<uint8_t>& bytes, const std::string& sourcePath, std::string* error);
+    static PicturePtr decodeFile(const std::string& nativePath, const std::string& sourcePath, std::string* error);
+
+private:
+    struct Job {
+        std::shared_ptr<ImageLoad::State> state;
+        std::string nativePath;
+    };
+    void runWorker();
+    void finish(const std::shared_ptr<ImageLoad::State>& state, PicturePtr picture, std::string error);
+
+    EventLoop& m_loop;
+    Files& m_files;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Job> m_jobs;
+    bool m_stopping { false };
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace velunta

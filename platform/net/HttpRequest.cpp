@@ -1,0 +1,27 @@
+#include "platform/net/HttpRequest.h"
+
+namespace velunta {
+
+const char* httpFailureName(HttpFailure kind) {
+    switch (kind) {
+    case HttpFailure::IoError: return "IO_ERROR";
+    case HttpFailure::HttpStatus: return "HTTP_STATUS";
+    case HttpFailure::SecurityError: return "SECURITY_ERROR";
+    }
+    return "UNKNOWN";
+}
+
+HttpRequest::~HttpRequest() { close(); }
+
+void HttpRequest::close() {
+    if (m_state->closed)
+        return;
+    m_state->closed = true;
+    m_state->handlers = {};
+    if (!m_state->settled) {
+        if (auto alive = m_client.lock())
+            m_cancel(m_state->id);
+    }
+}
+
+} // namespace velunta

@@ -1,0 +1,78 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Closeable.h"
+
+namespace velunta {
+
+class HttpClient;
+
+struct HttpResponse {
+    long status { 0 };
+    std::vector<uint8_t> body;
+    std::string text() const { return std::string(body.begin(), body.end()); }
+};
+
+// Why a request failed. A connection error, a dropped transfer and a time-out are all IoError;
+// a reply with status 400 or above is HttpStatus (with the code); a TLS peer that fails
+// verification (or a CA file that cannot be used) is SecurityError.
+enum class HttpFailure { IoError, HttpStatus, SecurityError };
+
+struct HttpError {
+    HttpFailure kind { HttpFailure::IoError };
+    long status { 0 };
+    std::string message;
+};
+
+const char* httpFailureName(HttpFailure kind);
+
+// The notices of one request, all on the main thread. Progress carries the bytes received and
+// the bytes expected (expected <= 0 when the reply gives no length). Exactly one of onComplete
+// and onFailed runs, unless the request is closed first.
+struct HttpHandlers {
+    std::function<void(int64_t received, int64_t expected)> onProgress;
+    std::function<void(const HttpResponse& response)> onComplete;
+    std::function<void(const HttpError& error)> onFailed;
+};
+
+// One request in flight, owned by whoever started it. close() cancels it: no notice runs after,
+// also for results already on their way. Dropping the last owner closes it.
+class HttpRequest final : public Closeable {
+public:
+    ~HttpRequest() override;
+    void close() override;
+
+    bool isClosed() const { return m_state->closed; }
+    bool isSettled() const { return m_state->settled; }
+    const std::string& url() const { return m_state->url; }
+
+    // Main-thread state shared with the notices posted by the transfer thread.
+    struct State {
+        uint64_t id { 0 };
+        std::string url;
+        HttpHandlers handlers;
+        bool closed { false };
+        bool settled { false };
+        std::atomic<bool> progressPosted { false };
+        std::atomic<int64_t> received { 0 };
+        std::atomic<int64_t> expected { -1 };
+    };
+
+private:
+    friend class HttpClient;
+    HttpRequest(std::shared_ptr<State> state, std::weak_ptr<void> client, std::function<void(uint64_t)> cancel)
+        : m_state(std::move(state)), m_client(std::move(client)), m_cancel(std::move(cancel)) {}
+
+    std::shared_ptr<State> m_state;
+    std::weak_ptr<void> m_client;
+    std::function<void(uint64_t)> m_cancel;
+};
+
+using HttpRequestPtr = std::shared_ptr<HttpRequest>;
+
+} // namespace velunta

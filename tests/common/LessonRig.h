@@ -1,0 +1,264 @@
+#pragma once
+// Fakes for the lesson page kit: pictures, sounds and files answered by the test, a manual clock
+// driving the real event loop one frame per turn.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/lesson/EventLoopTicker.h"
+#include "common/lesson/LessonPage.h"
+#include "common/lesson/PageFiles.h"
+#include "common/lesson/PagePictures.h"
+#include "common/lesson/PageSounds.h"
+#include "common/lesson/PageVisuals.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
+
+namespace velunta::testing {
+
+// A picture of a given pixel size.
+class FakePicture final : public DisplayObject {
+public:
+    FakePicture(float w, float h) : m_w(w), m_h(h) {}
+    Rect contentBounds() const override { return { 0, 0, m_w, m_h }; }
+
+private:
+    float m_w, m_h;
+};
+
+struct Handle final : Closeable {
+    bool closed { false };
+    void close() override { closed = true; }
+};
+
+template <typename DoneFn>
+struct Request {
+    std::string location;
+    DoneFn done;
+    std::function<void(const std::string&)> failed;
+    std::shared_ptr<Handle> handle;
+    bool answered { false };
+};
+
+// Finds the first unanswered request whose location ends with `suffix`. With `evenIfClosed`, a
+// cancelled request is answered too (a loader that misbehaves), to prove the kit's own guards.
+template <typename R>
+R* findRequest(std::vector<R>& requests, const std::string& suffix, bool evenIfClosed) {
+    for (auto& r : requests) {
+        bool ends = r.location.size() >= suffix.size() &&
+                    r.location.compare(r.location.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (ends && !r.answered && (evenIfClosed || !r.handle->closed))
+            return &r;
+    }
+    return nullptr;
+}
+
+class FakePictures final : public PagePictures {
+public:
+    std::shared_ptr<Closeable> loadPicture(const std::string& location, Done done, Failed failed) override {
+        auto h = std::make_shared<Handle>();
+        requests.push_back({ location, std::move(done), std::move(failed), h });
+        return h;
+    }
+    // Returns false when no such request is pending.
+    bool complete(const std::string& suffix, float w = 200, float h = 100, bool evenIfClosed = false) {
+        auto* r = findRequest(requests, suffix, evenIfClosed);
+        if (!r)
+            return false;
+        r->answered = true;
+        auto done = r->done;
+        done(std::make_shared<FakePicture>(w, h));
+        return true;
+    }
+    bool fail(const std::string& suffix) {
+        auto* r = findRequest(requests, suffix, false);
+        if (!r)
+            return false;
+        r->answered = true;
+        auto failed = r->failed;
+        failed("I/O error");
+        return true;
+    }
+    bool requested(const std::string& suffix) const {
+        return std::any_of(requests.begin(), requests.end(), [&](auto& r) {
+            return r.location.size() >= suffix.size() &&
+                   r.location.compare(r.location.size() - suffix.size(), suffix.size(), suffix) == 0;
+        });
+    }
+    std::vector<Request<Done>> requests;
+};
+
+class FakeChannel final : public PageChannel {
+public:
+    FakeChannel(const Clock& clock, int64_t lengthMs, int loops, double volume)
+        : clock(clock), start(clock.nowMs()), length(lengthMs), loops(loops), volume(volume) {}
+    double positionMs() const override {
+        double p = static_cast<double>(clock.nowMs() - start);
+        return loops > 0 ? std::fmod(p, static_cast<double>(std::max<int64_t>(length, 1))) : std::min(p, double(length));
+    }
+    void setOnEnd(std::function<void()> fn) override { onEnd = std::move(fn); }
+    void stop() override { stopped = true; }
+
+    const Clock& clock;
+    int64_t start;
+    int64_t length;
+    int loops;
+    double volume;
+    bool stopped { false };
+    bool ended { false };
+    std::function<void()> onEnd;
+};
+
+class FakeSound final : public PageSound {
+public:
+    FakeSound(const Clock& clock, int64_t lengthMs, bool refuses, std::vector<std::shared_ptr<FakeChannel>>& sink)
+        : clock(clock), length(lengthMs), refuses(refuses), sink(sink) {}
+    std::shared_ptr<PageChannel> play(double, int loops, double volume) override {
+        if (refuses)
+            return nullptr;
+        auto c = std::make_shared<FakeChannel>(clock, length, loops, volume);
+        sink.push_back(c);
+        return c;
+    }
+    const Clock& clock;
+    int64_t length;
+    bool refuses;
+    std::vector<std::shared_ptr<FakeChannel>>& sink;
+};
+
+class FakeSounds final : public PageSounds {
+public:
+    explicit FakeSounds(const Clock& clock) : clock(clock) {}
+    std::shared_ptr<Closeable> loadSound(const std::string& location, Done done, Failed failed) override {
+        auto h = std::make_shared<Handle>();
+        requests.push_back({ location, std::move(done), std::move(failed), h });
+        return h;
+    }
+    bool complete(const std::string& suffix, int64_t lengthMs = 60000, bool refuses = false, bool evenIfClosed = false) {
+        auto* r = findRequest(requests, suffix, evenIfClosed);
+        if (!r)
+            return false;
+        r->answered = true;
+        auto done = r->done;
+        done(std::make_shared<FakeSound>(clock, lengthMs, refuses, channels));
+        return true;
+    }
+    bool fail(const std::string& suffix) {
+        auto* r = findRequest(requests, suffix, false);
+        if (!r)
+            return false;
+        r->answered = true;
+        auto failed = r->failed;
+        failed("I/O error");
+        return true;
+    }
+    // The channel playing a file whose request location ends with `suffix` (latest first).
+    FakeChannel* channel(size_t index) { return index < channels.size() ? channels[index].get() : nullptr; }
+    // Sends the end notice of every single-play channel that has reached its length.
+    void deliverEnds() {
+        for (size_t i = 0; i < channels.size(); ++i) {
+            auto c = channels[i];
+            if (!c->stopped && !c->ended && c->loops == 0 && clock.nowMs() - c->start >= c->length) {
+                c->ended = true;
+                if (c->onEnd) {
+                    auto fn = c->onEnd;
+                    fn();
+                }
+            }
+        }
+    }
+    const Clock& clock;
+    std::vector<Request<Done>> requests;
+    std::vector<std::shared_ptr<FakeChannel>> channels;
+};
+
+class FakeFiles final : public PageFiles {
+public:
+    Info describe(const std::string& relativePath) const override { return { "content/" + relativePath, true, 1 }; }
+};
+
+class FakeVisuals final : public PageVisuals {
+public:
+    DisplayObjectPtr makeTint(uint32_t rgb, float fillAlpha, float, float) override {
+        tintRgb = rgb;
+        tintAlpha = fillAlpha;
+        auto tint = std::make_shared<FakePicture>(1280, 720);
+        tint->setName("tint");
+        return tint;
+    }
+    void applyShadow(DisplayObject& obj, const ShadowSpec& shadow) override {
+        shadowed.push_back(obj.name());
+        shadowAlpha = shadow.alpha;
+    }
+    uint32_t tintRgb { 0 };
+    float tintAlpha { 0 };
+    float shadowAlpha { 0 };
+    std::vector<std::string> shadowed; // in the order the entrances were prepared
+};
+
+// Captures the trace while it lives.
+struct TraceCapture {
+    TraceCapture() { setTraceSink([](std::string_view l, void* u) { static_cast<TraceCapture*>(u)->lines.emplace_back(l); }, this); }
+    ~TraceCapture() { setTraceSink(nullptr, nullptr); }
+    bool has(const std::string& part) const {
+        return std::any_of(lines.begin(), lines.end(), [&](auto& l) { return l.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> lines;
+};
+
+struct LessonRig {
+    LessonRig() {
+        services = { &pictures, &sounds, &ticker, &files, &visuals };
+        root->setName("module");
+    }
+    ~LessonRig() { page.reset(); }
+
+    std::shared_ptr<LessonPage> build(const LessonPageSpec& spec, DisplayObject* button = nullptr,
+                                      LessonPageHooks hooks = {}) {
+        page = LessonPage::build(spec, services, *root, [this](LessonPage::Finish f) { finishes.push_back(f); },
+                                 button, std::move(hooks));
+        return page;
+    }
+    // One frame of 1000/30 ms on the manual clock: end notices first, then the frame handlers.
+    void frame() { advance(0); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    // One long frame: `ms` pass before it.
+    void longFrame(int64_t ms) { advance(ms); }
+    void advance(int64_t extraMs) {
+        ++m_frames;
+        m_extra += extraMs;
+        clock.set(m_extra + (m_frames * 1000 + 15) / 30);
+        sounds.deliverEnds();
+        loop.runTurn();
+    }
+    // Frames until the clock has moved `ms` on.
+    void runFor(int64_t ms) {
+        int64_t until = clock.nowMs() + ms;
+        while (clock.nowMs() < until)
+            frame();
+    }
+
+    ManualClock clock;
+    EventLoop loop { clock };
+    EventLoopTicker ticker { loop };
+    FakePictures pictures;
+    FakeSounds sounds { clock };
+    FakeFiles files;
+    FakeVisuals visuals;
+    LessonServices services;
+    std::shared_ptr<Container> root = std::make_shared<Container>();
+    std::shared_ptr<LessonPage> page;
+    std::vector<LessonPage::Finish> finishes;
+
+private:
+    int64_t m_frames { 0 };
+    int64_t m_extra { 0 };
+};
+
+} // namespace velunta::testing

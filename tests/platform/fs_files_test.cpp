@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+#include "platform/core/EventLoop.h"
+#include "platform/fs/ContentPath.h"
+#include "platform/fs/Files.h"
+
+using namespace velunta;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("velunta-fs-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+};
+
+void writeText(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every temporary left anywhere under the folder.
+std::vector<std::string> temporariesUnder(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (ContentPath::isTemporaryName(e.path().filename().string()))
+            found.push_back(e.path().string());
+    return found;
+}
+
+struct WriteResult {
+    bool done { false };
+    bool ok { false };
+    std::string error;
+    std::thread::id thread;
+};
+
+struct FilesFixture : ::testing::Test {
+    TempDir dir;
+    ManualClock clock;
+    EventLoop loop { clock };
+    Files files { loop, dir.path.string(), dir.path.string() + "/install" };
+
+    WriteResult write(const std::string& rel, const std::string& bytes) {
+        WriteResult r;
+        files.writeFileAtomic(rel, std::vector<uint8_t>(bytes.begin(), bytes.end()), [&](bool ok, const std::string& error) {
+            r = { true, ok, error, std::this_thread::get_id() };
+        });
+        for (int i = 0; i < 400 && !r.done; ++i) {
+            loop.waitForPost(50);
+            loop.runCompletions();
+        }
+        EXPECT_TRUE(r.done) << rel;
+        return r;
+    }
+    fs::path content(const std::string& rel) { return dir.path / "content" / rel; }
+};
+
+} // namespace
+
+TEST(ContentPath, GoodAndHostilePaths) {
+    struct Case {
+        std::string path;
+        bool good;
+    };
+    const Case cases[] = {
+        { "image/menu/bg_menu_clean.png", true },
+        { "audio/materi1.mp3", true },
+        { "video/pedaq_api.mp4", true },
+        { "a", true },
+        { "image/..hidden/x.png", true }, // ".." only as a whole segment is special
+        { "image/caf\xc3\xa9.png", true },
+        { "image/a b.png", true },
+        { "", false },
+        { "/etc/passwd", false },
+        { "../x", false },
+        { "image/../../x", false },
+        { "..", false },
+        { ".", false },
+        { "./image/x.png", false },
+        { "image/./x.png", false },
+        { "image//x.png", false },
+        { "image/", false },
+        { "image\\x.png", false },
+        { "..\\..\\x", false },
+        { std::string("image/x\0.png", 12), false },
+        { "image/x\n.png", false },
+        { "image/x\t.png", false },
+        { "image/x\x7f.png", false },
+        { "image/.x.png.part-abc123", false }, // a write in progress is never content
+    };
+    for (const auto& c : cases) {
+        std::string error = ContentPath::check(c.path);
+        EXPECT_EQ(error.empty(), c.good) << "path: " << c.path << " error: " << error;
+        if (!c.good && !c.path.empty() && c.path.find('\0') == std::string::npos && c.path.find('\n') == std::string::npos &&
+            c.path.find('\t') == std::string::npos && c.path.find('\x7f') == std::string::npos) {
+            EXPECT_NE(error.find(c.path), std::string::npos) << "error does not name the path: " << error;
+        }
+    }
+    // A control character is shown escaped, so the message stays one readable line.
+    EXPECT_NE(ContentPath::check("a\nb").find("a\\x0ab"), std::string::npos);
+}
+
+TEST_F(FilesFixture, FoldersNativePathsAndUrls) {
+    EXPECT_EQ(files.storageDir(), dir.path.string());
+    EXPECT_EQ(files.contentDir(), dir.path.string() + "/content");
+    EXPECT_EQ(files.moduleDir(), dir.path.string() + "/install/modules");
+    EXPECT_EQ(files.contentNativePath("image/menu/x.png"), (dir.path / "content/image/menu/x.png").string());
+    EXPECT_EQ(files.contentUrl("image/a b#1.png"), "file://" + dir.path.string() + "/content/image/a%20b%231.png");
+
+    std::string error;
+    EXPECT_EQ(files.contentNativePath("../secret", &error), "");
+    EXPECT_NE(error.find("../secret"), std::string::npos);
+    EXPECT_EQ(files.contentUrl("/etc/passwd"), "");
+
+    EXPECT_FALSE(files.contentExists("image/menu/x.png"));
+    writeText(content("image/menu/x.png"), "x");
+    EXPECT_TRUE(files.contentExists("image/menu/x.png"));
+    // A refused path is never present, even when something exists where it points.
+    writeText(dir.path / "outside.txt", "x");
+    EXPECT_FALSE(files.contentExists("../outside.txt"));
+
+    EXPECT_TRUE(files.createContentDirectory("a/b/c"));
+    EXPECT_TRUE(fs::is_directory(content("a/b/c")));
+    EXPECT_FALSE(files.contentExists("a/b/c"));
+    EXPECT_FALSE(files.createContentDirectory("a/../../b", &error));
+    EXPECT_FALSE(fs::exists(dir.path / "b"));
+}
+
+TEST_F(FilesFixture, AtomicWriteCreatesFoldersReplacesAndCompletesOnMainThread) {
+    auto r = write("image/materi1/card.png", "first");
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.thread, std::this_thread::get_id());
+    EXPECT_EQ(readText(content("image/materi1/card.png")), "first");
+
+    EXPECT_TRUE(write("image/materi1/card.png", "second, longer").ok);
+    EXPECT_EQ(readText(content("image/materi1/card.png")), "second, longer");
+
+    // An empty body is a real (empty) file and counts as present.
+    EXPECT_TRUE(write("audio/empty.mp3", "").ok);
+    EXPECT_TRUE(files.contentExists("audio/empty.mp3"));
+    EXPECT_EQ(fs::file_size(content("audio/empty.mp3")), 0u);
+    EXPECT_TRUE(temporariesUnder(dir.path).empty());
+}
+
+TEST_F(FilesFixture, FailedWritesLeaveNothingAtThePath) {
+    // Refused before any file is touched; the notice still comes on the main thread.
+    auto refused = write("../escape.txt", "x");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("../escape.txt"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path / "escape.txt"));
+
+    // The target folder cannot be made: a file stands where it should be.
+    writeText(content("blocker"), "x");
+    auto noFolder = write("blocker/x.png", "data");
+    EXPECT_FALSE(noFolder.ok);
+    EXPECT_FALSE(noFolder.error.empty());
+
+    // The rename fails: a non-empty folder occupies the path.
+    writeText(content("image/taken/inner.txt"), "x");
+    auto noRename = write("image/taken", "data");
+    EXPECT_FALSE(noRename.ok);
+    EXPECT_TRUE(fs::is_directory(content("image/taken")));
+
+    // The write fails part-way (file size limit: the disk "fills" after 1000 bytes).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    auto partial = write("video/big.mp4", std::string(64 * 1024, 'v'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(partial.ok);
+    EXPECT_FALSE(fs::exists(content("video/big.mp4")));
+    EXPECT_FALSE(files.contentExists("video/big.mp4"));
+
+    EXPECT_TRUE(temporariesUnder(dir.path).empty());
+}
+
+TEST(FilesStartup, StaleTemporariesAreRemovedAndNeverContent) {
+    TempDir dir;
+    writeText(dir.path / "content/image/.bg.png.part-x1y2z3", "half");
+    writeText(dir.path / "content/.top.mp3.part-q", "half");
+    writeText(dir.path / "content/image/bg.png", "whole");
+    ManualClock clock;
+    EventLoop loop(clock);
+    Files files(loop, dir.path.string(), dir.path.string());
+    EXPECT_FALSE(files.contentExists("image/.bg.png.part-x1y2z3"));
+    files.waitIdle();
+    EXPECT_TRUE(temporariesUnder(dir.path).empty());
+    EXPECT_TRUE(files.contentExists("image/bg.png"));
+}
