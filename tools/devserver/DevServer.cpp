@@ -4,6 +4,8 @@
 #include <fstream>
 #include <httplib.h>
 #include <sstream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace velunta {
@@ -101,10 +103,13 @@ bool DevServer::start(int port)
     // One client fetches the whole pack over one connection; do not cut it after a few requests.
     m_server->set_keep_alive_max_count(1000000);
     // Address reuse lets a restarted server bind at once; port sharing is off, so a second server
-    // on a busy port fails instead of silently taking half the connections.
+    // on a busy port fails instead of silently taking half the connections. No Nagle delay: a
+    // reply's header and body go out as separate writes, and waiting for the client's delayed
+    // acknowledgement would add about 40 ms to every small file.
     m_server->set_socket_options([](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
     m_server->set_keep_alive_timeout(30);
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
