@@ -1,5 +1,9 @@
 #include "ToolsTestSupport.h"
 
+#include "PictureArt.h"
+
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <fstream>
 #include <mpg123.h>
@@ -120,6 +124,18 @@ Fetched TestClient::get(const std::string& url, long timeout_ms, const std::stri
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &fetched.status);
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &fetched.new_connections);
     return fetched;
+}
+
+namespace {
+
+// Frees the drawing libraries' font caches once every test has run, so leak checks see only our own.
+class ReleaseFonts : public testing::Environment {
+public:
+    void TearDown() override { PictureArt::releaseFonts(); }
+};
+
+[[maybe_unused]] testing::Environment* const RELEASE_FONTS = testing::AddGlobalTestEnvironment(new ReleaseFonts);
+
 }
 
 }

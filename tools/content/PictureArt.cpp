@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -351,6 +352,12 @@ std::vector<uint8_t> PictureArt::draw(const CatalogueEntry& entry, bool opaque)
     }
     cairo_surface_destroy(surface);
     return rgba;
+}
+
+void PictureArt::releaseFonts()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }

@@ -21,6 +21,9 @@ public:
     // Draws the picture at its catalogue size. opaque: fill every pixel (no cut-out). Returns
     // straight-alpha RGBA, width * height * 4 bytes.
     static std::vector<uint8_t> draw(const CatalogueEntry& entry, bool opaque);
+    // Frees the font caches drawing filled (for leak checks at exit). No drawing may run
+    // concurrently or afterwards.
+    static void releaseFonts();
 };
 
 }

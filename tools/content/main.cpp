@@ -3,6 +3,7 @@
 
 #include "Catalogue.h"
 #include "PackGenerator.h"
+#include "PictureArt.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,7 +58,9 @@ int main(int argc, char** argv)
         generator.run();
     } catch (const std::exception& e) {
         std::cerr << "velunta-content: " << e.what() << "\n";
+        velunta::PictureArt::releaseFonts();
         return 1;
     }
+    velunta::PictureArt::releaseFonts();
     return 0;
 }
