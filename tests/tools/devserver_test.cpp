@@ -1,7 +1,9 @@
 #include "DevServer.h"
 #include "ToolsTestSupport.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -239,4 +241,15 @@ TEST_F(DevServerTest, MissingCertificateIsAClearError)
     m_server->setTls(m_pack / "none.pem", m_pack / "none.key");
     EXPECT_FALSE(m_server->start(0));
     EXPECT_NE(m_server->error().find("none.pem"), std::string::npos);
+}
+
+TEST(DevServerTool, BadArgumentsGiveAUsage)
+{
+    fs::path log = makeTempDir("devserver-usage") / "out.txt";
+    for (const char* args : { "", "--port 80000 --pack x", "--pack x --fault manifest=teapot", "--pack x --manifest nope", "--bogus" }) {
+        int status = std::system((std::string("'") + VELUNTA_DEVSERVER_TOOL + "' " + args + " >'" + log.string() + "' 2>&1").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+        EXPECT_NE(readBytes(log).find("usage: velunta-devserver --pack DIR"), std::string::npos) << args;
+    }
+    fs::remove_all(log.parent_path());
 }

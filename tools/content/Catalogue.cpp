@@ -111,6 +111,7 @@ Catalogue Catalogue::parse(std::string_view text)
     std::istringstream in(catalogue.m_text);
     std::string line;
     int number = 0;
+    bool headerSeen = false;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r')
@@ -118,7 +119,9 @@ Catalogue Catalogue::parse(std::string_view text)
         if (line.empty() || line.front() == '#')
             continue;
         auto fields = splitTabs(line);
-        if (number == 1 && fields[0] == "path")
+        bool first = !headerSeen;
+        headerSeen = true;
+        if (first && fields[0] == "path")
             continue;
         if (fields.size() < 2)
             refuse(number, "expected at least a path and a kind");
