@@ -37,13 +37,15 @@ struct LessonFixture : ::testing::Test {
     }
 
     // Answers every open picture request (again and again, so a form-A page's cards follow its
-    // background), each picture `w` x `h` unless `sizes` names its file.
-    void loadPictures(float w = 400, float h = 200, const std::map<std::string, std::pair<float, float>>& sizes = {}) {
+    // background), each picture `w` x `h` unless `sizes` names its file; requests whose location
+    // contains `except` are left waiting.
+    void loadPictures(float w = 400, float h = 200, const std::map<std::string, std::pair<float, float>>& sizes = {},
+                      const std::string& except = "") {
         for (bool any = true; any;) {
             any = false;
             for (size_t i = 0; i < rig.pictures.requests.size(); ++i) {
                 auto& r = rig.pictures.requests[i];
-                if (r.answered || r.handle->closed)
+                if (r.answered || r.handle->closed || (!except.empty() && r.location.find(except) != std::string::npos))
                     continue;
                 any = true;
                 r.answered = true;
