@@ -63,6 +63,8 @@ public:
     void runCompletions();
     // Blocks the calling (main) thread up to timeoutMs or until something is posted.
     void waitForPost(int timeoutMs);
+    // Whether completions are waiting to run. Thread-safe.
+    bool hasPosted() const;
 
     // Uniform random number in [0, 1). Seedable for tests.
     double random();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/RenderContext.h"
+
 namespace velunta {
 
 Container::~Container() {
@@ -175,7 +177,12 @@ void Container::render(RenderContext& ctx, const Matrix& world, float alpha) {
         DisplayObject* c = m_children[i].get();
         if (!c->visible() || c->alpha() <= 0)
             continue;
-        c->render(ctx, world * c->localMatrix(), alpha * c->alpha());
+        Matrix m = world * c->localMatrix();
+        float a = alpha * c->alpha();
+        if (c->filters().empty())
+            c->render(ctx, m, a);
+        else
+            ctx.drawWithFilters(*c, m, a);
     }
 }
 

@@ -20,6 +20,19 @@ constexpr float DEG = 3.14159265358979f / 180.0f;
 uint64_t DisplayObject::displayGeneration() { return g_generation.load(); }
 void DisplayObject::invalidateDisplay() { g_generation.fetch_add(1); }
 
+void DisplayObject::invalidate() {
+    uint64_t v = g_generation.fetch_add(1) + 1;
+    for (DisplayObject* o = this; o; o = o->m_parent)
+        o->m_content_version = v;
+}
+
+void DisplayObject::invalidatePlacement() {
+    if (m_parent)
+        m_parent->invalidate();
+    else
+        invalidateDisplay();
+}
+
 DisplayObject::DisplayObject() { invalidate(); }
 DisplayObject::~DisplayObject() { invalidateDisplay(); }
 
@@ -27,7 +40,7 @@ DisplayObject::~DisplayObject() { invalidateDisplay(); }
     void DisplayObject::fn(float v) {                                                                   \
         if (field != v) {                                                                               \
             field = v;                                                                                  \
-            invalidate();                                                                               \
+            invalidatePlacement();                                                                             \
         }                                                                                               \
     }
 VELUNTA_SETTER(setX, m_x)
@@ -42,14 +55,14 @@ void DisplayObject::setAlpha(float v) {
         v = 0;
     if (m_alpha != v) {
         m_alpha = v;
-        invalidate();
+        invalidatePlacement();
     }
 }
 
 void DisplayObject::setVisible(bool v) {
     if (m_visible != v) {
         m_visible = v;
-        invalidate();
+        invalidatePlacement();
     }
 }
 

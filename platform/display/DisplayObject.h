@@ -45,9 +45,9 @@ public:
     // Size in the parent's space (bounds of the content after this object's transform).
     // Setting it changes the scale so the size matches.
     float width() const;
-    void setWidth(float w);
+    virtual void setWidth(float w);
     float height() const;
-    void setHeight(float h);
+    virtual void setHeight(float h);
 
     bool mouseEnabled() const { return m_mouse_enabled; }
     void setMouseEnabled(bool v) { m_mouse_enabled = v; }
@@ -108,13 +108,21 @@ public:
     static uint64_t displayGeneration();
     static void invalidateDisplay();
 
+    // Moves whenever anything drawn inside this object changes: its own content, or a descendant's
+    // content, placement, alpha or visibility; never for this object's own placement or alpha.
+    // Raster and filter caches key on it, so a card that moves or fades keeps its cached shadow.
+    uint64_t contentVersion() const { return m_content_version; }
+
 protected:
-    void invalidate() { invalidateDisplay(); }
+    // A change of this object's content (drawing commands, picture, text, children).
+    void invalidate();
     void deliver(Event& e);
 
 private:
     friend class Container;
     void setParent(Container* p) { m_parent = p; }
+    // A change of this object's placement, alpha or visibility: its parent's content changed.
+    void invalidatePlacement();
 
     std::string m_name;
     float m_x { 0 };
@@ -128,6 +136,7 @@ private:
     bool m_button_mode { false };
     bool m_use_hand_cursor { true };
     Container* m_parent { nullptr };
+    uint64_t m_content_version { 0 };
     struct Listener {
         ListenerId id;
         std::string type;

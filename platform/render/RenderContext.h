@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/display/Geometry.h"
 
@@ -7,6 +8,8 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace velunta {
+
+class DisplayObject;
 
 // What a display leaf needs to draw itself into the 1280 x 720 stage target. Textures hold
 // premultiplied alpha (Cairo's ARGB32 layout); drawTexture blends them accordingly.
@@ -20,7 +23,7 @@ public:
     virtual uint64_t epoch() const = 0;
 
     // Makes a texture from premultiplied 32-bit pixels in Cairo's ARGB32 layout (BGRA bytes on
-    // little-endian). The caller owns it (SDL_DestroyTexture).
+    // little-endian). The caller owns it (SDL_DestroyTexture, or a CachedTexture).
     virtual SDL_Texture* uploadPremultiplied(const void* pixels, int width, int height, int stride) = 0;
 
     // Draws `tex` covering the local rectangle `dest` transformed by `world`, at `alpha`.
@@ -28,8 +31,16 @@ public:
     virtual void drawTexture(SDL_Texture* tex, const Rect& dest, const Matrix& world, float alpha,
                              bool smooth = true) = 0;
 
+    // Draws an object that carries filters (a container calls it for such a child). The default
+    // ignores the filters.
+    virtual void drawWithFilters(DisplayObject& obj, const Matrix& world, float alpha);
+
     // Draw calls issued in the current frame (the benchmark and tests read it).
     virtual uint64_t drawCalls() const = 0;
+
+    // Alive as long as textures made by this context under the current epoch are: a cache that
+    // outlives the renderer must not destroy its texture once this has expired.
+    virtual std::weak_ptr<void> textureLife() const { return {}; }
 };
 
 } // namespace velunta

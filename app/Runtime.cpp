@@ -1,0 +1,158 @@
+#include "app/Runtime.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/fs/Files.h"
+#include "platform/image/ImageLoader.h"
+#include "platform/module/ModuleLoader.h"
+#include "platform/net/HttpClient.h"
+#include "platform/sound/Mixer.h"
+#include "platform/text/Fonts.h"
+#include "platform/tween/TweenEngine.h"
+
+namespace velunta {
+
+struct Runtime::Services {
+    std::unique_ptr<Fonts> fonts;
+    std::unique_ptr<Files> files;
+    std::unique_ptr<ImageLoader> images;
+    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<Mixer> mixer;
+    std::unique_ptr<TweenEngine> tweens;
+    std::unique_ptr<ModuleLoader> modules;
+};
+
+std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
+    std::unique_ptr<Runtime> rt(new Runtime());
+    rt->m_options = options;
+    if (options.headless) {
+        auto manual = std::make_unique<ManualClock>();
+        rt->m_manual = manual.get();
+        rt->m_clock = std::move(manual);
+    } else {
+        rt->m_clock = std::make_unique<SteadyClock>();
+    }
+    rt->m_loop = std::make_unique<EventLoop>(*rt->m_clock);
+    rt->m_stage = std::make_shared<Stage>();
+    rt->m_services = std::make_unique<Services>();
+    auto& s = *rt->m_services;
+
+    s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
+    s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));
+    if (std::string e = s.fonts->load(); !e.empty()) {
+        error = e;
+        return nullptr;
+    }
+    s.images = std::make_unique<ImageLoader>(*rt->m_loop, *s.files);
+    s.http = std::make_unique<HttpClient>(*rt->m_loop);
+    MixerOptions mo;
+    mo.device = options.headless ? AudioDeviceKind::NullLoopClock : AudioDeviceKind::Automatic;
+    s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
+    s.tweens = std::make_unique<TweenEngine>(*rt->m_loop);
+    s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
+
+    Platform& p = Platform::get();
+    p = Platform {};
+    p.loop = rt->m_loop.get();
+    p.stage = rt->m_stage.get();
+    p.files = s.files.get();
+    p.images = s.images.get();
+    p.http = s.http.get();
+    p.mixer = s.mixer.get();
+    p.fonts = s.fonts.get();
+    p.tweens = s.tweens.get();
+    p.modules = s.modules.get();
+    if (!options.serverHost.empty())
+        p.serverHost = options.serverHost;
+    return rt;
+}
+
+Runtime::~Runtime() {
+    if (m_stage)
+        m_stage->removeChildren();
+    // Let deferred unloads and late completions settle before the services go.
+    if (m_loop)
+        m_loop->runCompletions();
+    Platform::get() = Platform {};
+    if (m_services) {
+        m_services->modules.reset();
+        m_services->tweens.reset();
+        m_services->mixer.reset();
+        m_services->http.reset();
+        m_services->images.reset();
+        m_services->files.reset();
+        m_services->fonts.reset();
+    }
+}
+
+int Runtime::runRealtime() {
+    using namespace std::chrono;
+    const auto period = duration<double, std::milli>(1000.0 / EventLoop::FPS);
+    auto next = steady_clock::now();
+    while (!m_loop->exitRequested()) {
+        m_loop->runTurn();
+        next += duration_cast<steady_clock::duration>(period);
+        auto now = steady_clock::now();
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else
+            next = now; // running late: do not try to catch up with a burst of frames
+    }
+    return m_loop->exitCode();
+}
+
+int64_t Runtime::frame() {
+    const int64_t before = m_manual ? m_manual->nowMs() : m_clock->nowMs();
+    if (m_manual) {
+        // Real work in flight (network, decoding, file writes) gets real time while the stage
+        // clock is held: wait until something has been posted back or nothing is pending.
+        auto start = std::chrono::steady_clock::now();
+        while (m_loop->pendingAsync() > 0) {
+            m_loop->waitForPost(5);
+            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            if (waited.count() >= m_options.asyncWaitMs || m_loop->hasPosted())
+                break;
+        }
+        ++m_frame_index;
+        m_manual->set((m_frame_index * 1000 + EventLoop::FPS / 2) / EventLoop::FPS);
+    }
+    m_loop->runTurn();
+    const int64_t after = m_manual ? m_manual->nowMs() : m_clock->nowMs();
+    return after - before;
+}
+
+void Runtime::advance(int64_t ms) {
+    int64_t done = 0;
+    while (done < ms)
+        done += frame();
+}
+
+bool Runtime::screenshot(const std::string& path, std::string& error) {
+    (void)path;
+    error = "no renderer in this run";
+    return false;
+}
+
+bool Runtime::exitRequested(int& code) {
+    code = m_loop->exitCode();
+    return m_loop->exitRequested();
+}
+
+std::vector<std::string> Runtime::playingPaths() {
+    std::vector<std::string> out;
+    if (!m_services || !m_services->mixer)
+        return out;
+    const std::string prefix = m_services->files->contentDir() + "/";
+    for (auto& src : m_services->mixer->playingSources())
+        out.push_back(src.rfind(prefix, 0) == 0 ? src.substr(prefix.size()) : src);
+    return out;
+}
+
+std::vector<std::string> Runtime::serverRequests() { return {}; }
+
+} // namespace velunta

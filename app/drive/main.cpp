@@ -1,0 +1,94 @@
+// velunta-drive: runs the app headless on the manual clock and executes a step script.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/AppRoot.h"
+#include "app/Runtime.h"
+#include "app/drive/Driver.h"
+#include "app/drive/Script.h"
+
+using namespace velunta;
+
+static int usage() {
+    std::cerr << "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] SCRIPT\n";
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    RuntimeOptions opt;
+    opt.headless = true;
+    std::string scriptPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--storage") {
+            if (!value(opt.storageDir))
+                return usage();
+        } else if (a == "--install") {
+            if (!value(opt.installDir))
+                return usage();
+        } else if (a == "--server") {
+            if (!value(opt.serverHost))
+                return usage();
+        } else if (!a.empty() && a[0] == '-') {
+            return usage();
+        } else if (scriptPath.empty()) {
+            scriptPath = a;
+        } else {
+            return usage();
+        }
+    }
+    if (scriptPath.empty())
+        return usage();
+
+    std::ifstream in(scriptPath);
+    if (!in) {
+        std::cerr << "velunta-drive: cannot read " << scriptPath << "\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = drive::parseScript(text.str());
+    if (!parsed.error.empty()) {
+        std::cerr << "velunta-drive: " << scriptPath << ": " << parsed.error << "\n";
+        return 2;
+    }
+
+    // A fresh temporary storage folder unless one is given.
+    std::filesystem::path tempStorage;
+    if (opt.storageDir.empty()) {
+        char tmpl[] = "/tmp/velunta-drive-XXXXXX";
+        if (!mkdtemp(tmpl)) {
+            std::cerr << "velunta-drive: cannot make a temporary storage folder\n";
+            return 2;
+        }
+        tempStorage = tmpl;
+        opt.storageDir = tmpl;
+    }
+
+    int status = 0;
+    {
+        std::string error;
+        auto rt = Runtime::create(opt, error);
+        if (!rt) {
+            std::cerr << "velunta-drive: " << error << "\n";
+            return 1;
+        }
+        startAppRoot(*rt);
+        status = drive::runSteps(*rt, parsed.steps, std::cout, std::cerr);
+    }
+    if (!tempStorage.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempStorage, ec);
+    }
+    return status;
+}

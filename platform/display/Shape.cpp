@@ -1,0 +1,321 @@
+#include "platform/display/Shape.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/render/RenderContext.h"
+
+namespace velunta {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr int MAX_RASTER = 4096;
+
+struct LineStyle {
+    bool on { false };
+    float width { 1 };
+    uint32_t colour { 0 };
+    float alpha { 1 };
+};
+
+// One closed figure or one open polyline.
+struct Figure {
+    Shape::Command::Kind kind;
+    float v[6] {};
+    std::vector<Point> points; // polylines
+    LineStyle line;
+};
+
+void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double a1, double a2) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, a1, a2);
+    cairo_restore(cr);
+}
+
+void figurePath(cairo_t* cr, const Figure& f) {
+    using K = Shape::Command::Kind;
+    const float* v = f.v;
+    switch (f.kind) {
+    case K::Rect:
+        cairo_rectangle(cr, v[0], v[1], v[2], v[3]);
+        break;
+    case K::Ellipse:
+        cairo_new_sub_path(cr);
+        ellipsePath(cr, v[0] + v[2] / 2.0, v[1] + v[3] / 2.0, v[2] / 2.0, v[3] / 2.0, 0, 2 * PI);
+        cairo_close_path(cr);
+        break;
+    case K::RoundRect: {
+        double x = v[0], y = v[1], w = v[2], h = v[3];
+        double rx = std::min<double>(v[4] / 2, w / 2), ry = std::min<double>(v[5] / 2, h / 2);
+        if (rx <= 0 || ry <= 0) {
+            cairo_rectangle(cr, x, y, w, h);
+            break;
+        }
+        cairo_new_sub_path(cr);
+        ellipsePath(cr, x + w - rx, y + ry, rx, ry, -PI / 2, 0);
+        ellipsePath(cr, x + w - rx, y + h - ry, rx, ry, 0, PI / 2);
+        ellipsePath(cr, x + rx, y + h - ry, rx, ry, PI / 2, PI);
+        ellipsePath(cr, x + rx, y + ry, rx, ry, PI, 3 * PI / 2);
+        cairo_close_path(cr);
+        break;
+    }
+    default: // polyline
+        if (f.points.empty())
+            break;
+        cairo_move_to(cr, f.points[0].x, f.points[0].y);
+        for (size_t i = 1; i < f.points.size(); ++i)
+            cairo_line_to(cr, f.points[i].x, f.points[i].y);
+        break;
+    }
+}
+
+Rect figureBounds(const Figure& f) {
+    using K = Shape::Command::Kind;
+    if (f.kind == K::Rect || f.kind == K::RoundRect || f.kind == K::Ellipse) {
+        float x = std::min(f.v[0], f.v[0] + f.v[2]), y = std::min(f.v[1], f.v[1] + f.v[3]);
+        return { x, y, std::fabs(f.v[2]), std::fabs(f.v[3]) };
+    }
+    if (f.points.empty())
+        return {};
+    float l = f.points[0].x, t = f.points[0].y, r = l, b = t;
+    for (auto& p : f.points) {
+        l = std::min(l, p.x);
+        t = std::min(t, p.y);
+        r = std::max(r, p.x);
+        b = std::max(b, p.y);
+    }
+    return { l, t, r - l, b - t };
+}
+
+// Union that keeps zero-width extents (a vertical line) instead of dropping them.
+void grow(Rect& acc, bool& any, Rect r) {
+    if (!any) {
+        acc = r;
+        any = true;
+        return;
+    }
+    float l = std::min(acc.x, r.x), t = std::min(acc.y, r.y);
+    acc = { l, t, std::max(acc.right(), r.right()) - l, std::max(acc.bottom(), r.bottom()) - t };
+}
+
+void setColour(cairo_t* cr, uint32_t rgb, float alpha) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+                          std::clamp(alpha, 0.0f, 1.0f));
+}
+
+// Walks the commands: per filled group, the fill first and then its outlines. With a null cairo
+// context it only measures.
+Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr) {
+    using K = Shape::Command::Kind;
+    Rect bounds;
+    bool any = false;
+    bool filling = false;
+    uint32_t fillColour = 0;
+    float fillAlpha = 1;
+    LineStyle line;
+    std::vector<Figure> fills, strokes;
+    Point pen;
+    bool havePath = false; // a polyline is open for the fill
+
+    auto flush = [&] {
+        if (filling && !fills.empty()) {
+            for (auto& f : fills)
+                grow(bounds, any, figureBounds(f));
+            if (cr) {
+                cairo_new_path(cr);
+                for (auto& f : fills)
+                    figurePath(cr, f);
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                setColour(cr, fillColour, fillAlpha);
+                cairo_fill(cr);
+            }
+        }
+        for (auto& s : strokes) {
+            Rect r = figureBounds(s);
+            float half = s.line.width / 2;
+            grow(bounds, any, { r.x - half, r.y - half, r.width + 2 * half, r.height + 2 * half });
+            if (cr) {
+                cairo_new_path(cr);
+                figurePath(cr, s);
+                cairo_set_line_width(cr, s.line.width);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                setColour(cr, s.line.colour, s.line.alpha);
+                cairo_stroke(cr);
+            }
+        }
+        fills.clear();
+        strokes.clear();
+        havePath = false;
+    };
+
+    for (const auto& c : commands) {
+        switch (c.kind) {
+        case K::BeginFill:
+            flush();
+            filling = true;
+            fillColour = c.colour;
+            fillAlpha = c.v[0];
+            break;
+        case K::EndFill:
+            flush();
+            filling = false;
+            break;
+        case K::LineStyle:
+            line = { true, c.v[0] > 0 ? c.v[0] : 1.0f, c.colour, c.v[1] };
+            break;
+        case K::NoLine:
+            line.on = false;
+            break;
+        case K::MoveTo:
+            pen = { c.v[0], c.v[1] };
+            havePath = false;
+            break;
+        case K::LineTo: {
+            Point to { c.v[0], c.v[1] };
+            if (filling) {
+                if (!havePath) {
+                    fills.push_back({ K::LineTo, {}, { pen }, {} });
+                    havePath = true;
+                }
+                fills.back().points.push_back(to);
+            }
+            if (line.on) {
+                // Extend the last outline when it goes on from the pen in the same style.
+                Figure* last = strokes.empty() ? nullptr : &strokes.back();
+                bool extend = last && last->kind == K::LineTo && !last->points.empty() &&
+                              last->points.back().x == pen.x && last->points.back().y == pen.y &&
+                              last->line.width == line.width && last->line.colour == line.colour &&
+                              last->line.alpha == line.alpha;
+                if (extend)
+                    last->points.push_back(to);
+                else
+                    strokes.push_back({ K::LineTo, {}, { pen, to }, line });
+            }
+            pen = to;
+            break;
+        }
+        case K::Rect:
+        case K::RoundRect:
+        case K::Ellipse: {
+            if (c.v[2] == 0 || c.v[3] == 0)
+                break;
+            Figure f { c.kind, { c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5] }, {}, line };
+            if (filling)
+                fills.push_back(f);
+            if (line.on)
+                strokes.push_back(f);
+            havePath = false;
+            break;
+        }
+        }
+    }
+    flush();
+    return any ? bounds : Rect {};
+}
+
+} // namespace
+
+void Shape::add(Command c) {
+    m_commands.push_back(c);
+    m_bounds_valid = false;
+    m_raster_dirty = true;
+    invalidate();
+}
+
+void Shape::beginFill(uint32_t colour, float alpha) { add({ Command::Kind::BeginFill, { alpha }, colour }); }
+void Shape::endFill() { add({ Command::Kind::EndFill, {}, 0 }); }
+void Shape::lineStyle(float thickness, uint32_t colour, float alpha) {
+    if (std::isnan(thickness) || thickness < 0)
+        return lineStyle();
+    add({ Command::Kind::LineStyle, { thickness, alpha }, colour });
+}
+void Shape::lineStyle() { add({ Command::Kind::NoLine, {}, 0 }); }
+void Shape::moveTo(float x, float y) { add({ Command::Kind::MoveTo, { x, y }, 0 }); }
+void Shape::lineTo(float x, float y) { add({ Command::Kind::LineTo, { x, y }, 0 }); }
+void Shape::drawRect(float x, float y, float w, float h) { add({ Command::Kind::Rect, { x, y, w, h }, 0 }); }
+void Shape::drawRoundRect(float x, float y, float w, float h, float ew, float eh) {
+    if (eh < 0 || std::isnan(eh))
+        eh = ew;
+    add({ Command::Kind::RoundRect, { x, y, w, h, ew, eh }, 0 });
+}
+void Shape::drawEllipse(float x, float y, float w, float h) { add({ Command::Kind::Ellipse, { x, y, w, h }, 0 }); }
+void Shape::drawCircle(float x, float y, float r) { drawEllipse(x - r, y - r, 2 * r, 2 * r); }
+
+void Shape::clear() {
+    if (m_commands.empty())
+        return;
+    m_commands.clear();
+    m_bounds_valid = false;
+    m_raster_dirty = true;
+    m_texture.reset();
+    invalidate();
+}
+
+Rect Shape::contentBounds() const {
+    if (!m_bounds_valid) {
+        m_bounds = paint(m_commands, nullptr);
+        m_bounds_valid = true;
+    }
+    return m_bounds;
+}
+
+float Shape::rasterScaleFor(const Matrix& world) {
+    float s = std::max(std::hypot(world.a, world.b), std::hypot(world.c, world.d));
+    if (!(s > 1.25f))
+        return 1;
+    return std::min(4.0f, std::ceil(s * 2) / 2); // steps of a half
+}
+
+void Shape::rasterise(RenderContext& ctx, float scale) {
+    m_texture.reset();
+    m_raster_dirty = false;
+    m_raster_scale = scale;
+    m_raster_epoch = ctx.epoch();
+    Rect b = contentBounds();
+    if (b.isEmpty())
+        return;
+    // Never beyond the raster limit, whatever the scale asks.
+    scale = std::min(scale, std::min(MAX_RASTER / (b.width + 4), MAX_RASTER / (b.height + 4)));
+    int ox = static_cast<int>(std::floor(b.x * scale)) - 1, oy = static_cast<int>(std::floor(b.y * scale)) - 1;
+    int w = static_cast<int>(std::ceil(b.right() * scale)) + 1 - ox;
+    int h = static_cast<int>(std::ceil(b.bottom() * scale)) + 1 - oy;
+    if (w <= 0 || h <= 0)
+        return;
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
+        trace("SHAPE RASTER FAILED: ", cairo_status_to_string(cairo_surface_status(surf)));
+        cairo_surface_destroy(surf);
+        return;
+    }
+    cairo_t* cr = cairo_create(surf);
+    cairo_translate(cr, -ox, -oy);
+    cairo_scale(cr, scale, scale);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    paint(m_commands, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surf);
+    m_texture.set(ctx, ctx.uploadPremultiplied(cairo_image_surface_get_data(surf), w, h,
+                                               cairo_image_surface_get_stride(surf)));
+    cairo_surface_destroy(surf);
+    m_raster_dest = { ox / scale, oy / scale, w / scale, h / scale };
+}
+
+void Shape::render(RenderContext& ctx, const Matrix& world, float alpha) {
+    if (m_commands.empty())
+        return;
+    float scale = rasterScaleFor(world);
+    if (m_raster_dirty || scale != m_raster_scale || m_raster_epoch != ctx.epoch())
+        rasterise(ctx, scale);
+    SDL_Texture* tex = m_texture.get(ctx);
+    if (tex)
+        ctx.drawTexture(tex, m_raster_dest, world, alpha, true);
+}
+
+} // namespace velunta

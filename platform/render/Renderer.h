@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display/Filter.h"
+#include "platform/render/CachedTexture.h"
+#include "platform/render/RenderContext.h"
+
+namespace velunta {
+
+class Stage;
+
+// Draws the display tree into a 1280 x 720 stage target and stretches that over the renderer's
+// output, width and height scaled apart. Works over any SDL_Renderer (a window's accelerated one or
+// the software one of a headless surface), which the owner keeps alive longer than this object.
+//
+// Textures hold premultiplied alpha. Where the renderer takes a premultiplied blend mode they are
+// uploaded as they are; where it does not (SDL's software renderer) they are uploaded with straight
+// alpha and blended the ordinary way, which gives the same picture.
+class Renderer final : public RenderContext {
+public:
+    // Null with `error` set when the stage target cannot be made.
+    static std::unique_ptr<Renderer> create(SDL_Renderer* renderer, std::string& error);
+    ~Renderer() override;
+
+    SDL_Renderer* sdlRenderer() override { return m_renderer; }
+    uint64_t epoch() const override { return m_epoch; }
+    SDL_Texture* uploadPremultiplied(const void* pixels, int width, int height, int stride) override;
+    void drawTexture(SDL_Texture* tex, const Rect& dest, const Matrix& world, float alpha, bool smooth = true) override;
+    void drawWithFilters(DisplayObject& obj, const Matrix& world, float alpha) override;
+    // Draw calls of the last frame: 0 for a frame in which nothing changed.
+    uint64_t drawCalls() const override { return m_draw_calls; }
+    std::weak_ptr<void> textureLife() const override { return m_life; }
+
+    // Draws and presents the stage when anything drawn changed since the last frame; otherwise
+    // issues no render call at all. Returns whether it drew.
+    bool renderFrame(Stage& stage);
+    // The next frame draws even if nothing changed (the output was lost or resized).
+    void forceRedraw() { m_force = true; }
+    // Recreating the SDL renderer (its device was lost): detach() while the old one is still alive,
+    // destroy it, make the new one and attach() it. The epoch moves, so every cached texture is
+    // made again on its next draw.
+    void detach();
+    bool attach(SDL_Renderer* renderer, std::string& error);
+
+    // The stage as last drawn, 0xAARRGGBB per pixel, row after row (1280 x 720).
+    bool readStagePixels(std::vector<uint32_t>& out, std::string& error);
+    bool screenshot(const std::string& pngPath, std::string& error);
+
+    // What shows where the tree draws nothing.
+    uint32_t backgroundColour() const { return m_background; }
+    void setBackgroundColour(uint32_t rgb) {
+        m_background = rgb;
+        m_force = true;
+    }
+
+    bool premultipliedBlending() const { return m_premultiplied; }
+    // How many times a filtered object has been rasterised and blurred (the cache's misses).
+    uint64_t filterRasterCount() const { return m_filter_rasters; }
+
+private:
+    Renderer() = default;
+    bool setUp(SDL_Renderer* renderer, std::string& error);
+    void releaseTargets();
+    // The object's own pixels in its local space, padded by `margin`; empty if it draws nothing.
+    FilterRaster rasterOf(DisplayObject& obj, int margin);
+
+    struct FilterEntry {
+        std::weak_ptr<DisplayObject> object;
+        uint64_t version { 0 };
+        uint64_t epoch { 0 };
+        std::vector<float> signature;
+        struct Layer {
+            std::unique_ptr<CachedTexture> texture;
+            Rect dest;
+            bool above { false };
+        };
+        std::vector<Layer> layers;
+        bool used { false };
+    };
+
+    SDL_Renderer* m_renderer { nullptr };
+    SDL_Texture* m_stage_target { nullptr };
+    uint64_t m_epoch { 0 };
+    std::shared_ptr<int> m_life;
+    int m_blend { 0 };
+    bool m_premultiplied { false };
+    bool m_force { true };
+    bool m_drew_once { false };
+    uint64_t m_last_generation { 0 };
+    uint64_t m_draw_calls { 0 };
+    uint64_t m_filter_rasters { 0 };
+    uint32_t m_background { 0xFFFFFF };
+    // Entries stay put while nested filtered objects add theirs.
+    std::unordered_map<const DisplayObject*, std::unique_ptr<FilterEntry>> m_filter_cache;
+    std::vector<uint32_t> m_scratch;
+};
+
+} // namespace velunta

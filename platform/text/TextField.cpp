@@ -1,0 +1,667 @@
+#include "platform/text/TextField.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/display/Stage.h"
+#include "platform/render/RenderContext.h"
+#include "platform/text/Fonts.h"
+
+namespace velunta {
+
+namespace {
+
+std::u32string decodeUtf8(const std::string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = extra >= 0 && i + extra < s.size() + (extra == 0 ? 1 : 0);
+        for (int k = 1; ok && k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::string encodeUtf8(const std::u32string& s, size_t begin = 0, size_t end = std::u32string::npos) {
+    std::string out;
+    end = std::min(end, s.size());
+    for (size_t i = begin; i < end; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// "\r\n" and "\r" become "\n".
+std::u32string normaliseNewlines(const std::u32string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == U'\r') {
+            out.push_back(U'\n');
+            if (i + 1 < s.size() && s[i + 1] == U'\n')
+                ++i;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+uint32_t premultiplied(uint32_t rgb, unsigned a) {
+    unsigned r = ((rgb >> 16) & 0xFF) * a / 255, g = ((rgb >> 8) & 0xFF) * a / 255, b = (rgb & 0xFF) * a / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Source-over of colour `rgb` at coverage `a` onto a premultiplied pixel.
+void blend(uint32_t& dst, uint32_t rgb, unsigned a) {
+    if (a == 0)
+        return;
+    if (a == 255) {
+        dst = 0xFF000000u | (rgb & 0xFFFFFF);
+        return;
+    }
+    uint32_t src = premultiplied(rgb, a);
+    unsigned inv = 255 - a;
+    auto ch = [&](int shift) {
+        unsigned s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        return std::min(255u, s + (d * inv + 127) / 255) << shift;
+    };
+    dst = ch(24) | ch(16) | ch(8) | ch(0);
+}
+
+void fillRect(std::vector<uint32_t>& px, int w, int h, int x0, int y0, int x1, int y1, uint32_t rgb) {
+    x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(w, x1), y1 = std::min(h, y1);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            blend(px[static_cast<size_t>(y) * w + x], rgb, 255);
+}
+
+} // namespace
+
+TextField::TextField() {
+    m_formats.push_back(m_default_format);
+    relayout();
+    addEventListener(events::MOUSE_DOWN, [this](Event& e) {
+        if (m_type != TextFieldType::INPUT || !m_selectable)
+            return;
+        if (auto* stage = dynamic_cast<Stage*>(root()))
+            stage->setFocus(this);
+        setCaretIndex(char_index_at(e.localX, e.localY));
+    });
+    addEventListener(events::MOUSE_WHEEL, [this](Event& e) {
+        if (m_mouse_wheel_enabled)
+            setScrollV(m_scroll_v - e.delta);
+    });
+    addEventListener("focusIn", [this](Event&) {
+        if (m_type != TextFieldType::INPUT)
+            return;
+        m_focused = true;
+        start_blink();
+        invalidate();
+    });
+    addEventListener("focusOut", [this](Event&) {
+        m_focused = false;
+        stop_blink();
+        invalidate();
+    });
+    addEventListener(events::KEY_DOWN, [this](Event& e) {
+        if (m_focused && m_type == TextFieldType::INPUT && e.target == this)
+            handle_key(e.key);
+    });
+    addEventListener(events::TEXT_INPUT, [this](Event& e) {
+        if (m_focused && m_type == TextFieldType::INPUT && e.target == this)
+            insert_typed(normaliseNewlines(decodeUtf8(e.text)));
+    });
+}
+
+TextField::~TextField() {
+    stop_blink();
+    drop_texture();
+}
+
+Fonts& TextField::fonts() const { return Fonts::current(); }
+
+// ---- text and formats ----------------------------------------------------------------------
+
+std::string TextField::text() const { return encodeUtf8(m_text); }
+
+void TextField::setText(const std::string& utf8) {
+    m_text = normaliseNewlines(decodeUtf8(utf8));
+    m_formats.assign(1, m_default_format);
+    m_format_of.assign(m_text.size(), 0);
+    m_caret = std::min(m_caret, length());
+    relayout();
+}
+
+void TextField::setDefaultTextFormat(const TextFormat& f) {
+    m_default_format = f;
+    if (m_text.empty())
+        relayout();
+}
+
+int TextField::format_index(const TextFormat& f) {
+    for (size_t i = 0; i < m_formats.size(); ++i)
+        if (m_formats[i] == f)
+            return static_cast<int>(i);
+    m_formats.push_back(f);
+    return static_cast<int>(m_formats.size()) - 1;
+}
+
+void TextField::compact_formats() {
+    std::vector<TextFormat> used;
+    std::vector<int> remap(m_formats.size(), -1);
+    for (int& idx : m_format_of) {
+        if (remap[idx] < 0) {
+            remap[idx] = static_cast<int>(used.size());
+            used.push_back(m_formats[idx]);
+        }
+        idx = remap[idx];
+    }
+    if (used.empty())
+        used.push_back(m_default_format);
+    m_formats = std::move(used);
+}
+
+void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
+    if (end < 0 || end > length())
+        end = length();
+    begin = std::clamp(begin, 0, end);
+    if (begin == end)
+        return;
+    int idx = format_index(f);
+    std::fill(m_format_of.begin() + begin, m_format_of.begin() + end, idx);
+    if (m_formats.size() > 32)
+        compact_formats();
+    relayout();
+}
+
+const TextFormat& TextField::textFormatAt(int index) const {
+    if (index < 0 || index >= length())
+        return m_default_format;
+    return m_formats[m_format_of[index]];
+}
+
+// ---- box and layout ------------------------------------------------------------------------
+
+void TextField::setBoxWidth(float w) {
+    w = std::max(0.0f, w);
+    if (w != m_box_width) {
+        m_box_width = w;
+        relayout();
+    }
+}
+
+void TextField::setBoxHeight(float h) {
+    h = std::max(0.0f, h);
+    if (h != m_box_height) {
+        m_box_height = h;
+        relayout();
+    }
+}
+
+void TextField::setWordWrap(bool v) {
+    if (v != m_word_wrap) {
+        m_word_wrap = v;
+        relayout();
+    }
+}
+
+void TextField::setAutoSize(AutoSize v) {
+    if (v != m_auto_size) {
+        m_auto_size = v;
+        relayout();
+    }
+}
+
+#define VELUNTA_LOOK_SETTER(fn, type, field)                                                            \
+    void TextField::fn(type v) {                                                                        \
+        if (field != v) {                                                                               \
+            field = v;                                                                                  \
+            ++m_content_generation;                                                                     \
+            invalidate();                                                                               \
+        }                                                                                               \
+    }
+VELUNTA_LOOK_SETTER(setBackground, bool, m_background)
+VELUNTA_LOOK_SETTER(setBackgroundColor, uint32_t, m_background_color)
+VELUNTA_LOOK_SETTER(setBorder, bool, m_border)
+VELUNTA_LOOK_SETTER(setBorderColor, uint32_t, m_border_color)
+#undef VELUNTA_LOOK_SETTER
+
+void TextField::relayout() {
+    float wrapWidth = m_word_wrap ? std::max(1.0f, m_box_width - 2 * TextLayout::GUTTER) : 0;
+    m_layout.build(m_text, m_format_of, m_formats, m_default_format, wrapWidth, fonts());
+    apply_auto_size();
+    m_layout.align(m_box_width);
+    m_scroll_v = std::clamp(m_scroll_v, 1, maxScrollV());
+    clamp_scroll_h();
+    ++m_content_generation;
+    invalidate();
+}
+
+void TextField::clamp_scroll_h() {
+    float most = 0;
+    if (m_type == TextFieldType::INPUT && !m_word_wrap)
+        for (const TextLine& l : m_layout.lines())
+            most = std::max(most, l.x + l.width - (m_box_width - TextLayout::GUTTER));
+    m_scroll_h = std::clamp(m_scroll_h, 0.0f, std::max(0.0f, most));
+}
+
+void TextField::apply_auto_size() {
+    if (m_auto_size == AutoSize::NONE)
+        return;
+    m_box_height = std::ceil(m_layout.textHeight() + 2 * TextLayout::GUTTER);
+    if (m_word_wrap)
+        return;
+    float oldWidth = m_box_width;
+    m_box_width = std::ceil(m_layout.textWidth() + 2 * TextLayout::GUTTER);
+    float shift = (oldWidth - m_box_width) * scaleX();
+    if (m_auto_size == AutoSize::CENTER)
+        setX(x() + shift / 2);
+    else if (m_auto_size == AutoSize::RIGHT)
+        setX(x() + shift);
+}
+
+std::string TextField::lineText(int line) const {
+    if (line < 0 || line >= numLines())
+        return {};
+    const TextLine& l = m_layout.lines()[line];
+    return encodeUtf8(m_text, l.begin, l.end);
+}
+
+LineMetrics TextField::lineMetrics(int line) const {
+    if (line < 0 || line >= numLines())
+        return {};
+    const TextLine& l = m_layout.lines()[line];
+    return { l.x, l.width, l.height(), l.ascent, l.descent, l.leading };
+}
+
+Rect TextField::charBoundaries(int i) const {
+    if (i < 0 || i >= length())
+        return {};
+    const auto& lines = m_layout.lines();
+    const TextLine& l = lines[m_layout.lineOf(i)];
+    float top = lines[m_scroll_v - 1].y;
+    return { l.x + m_layout.charX(i) - m_scroll_h, TextLayout::GUTTER + l.y - top, m_layout.advance(i), l.ascent + l.descent };
+}
+
+// ---- scrolling -----------------------------------------------------------------------------
+
+int TextField::maxScrollV() const {
+    const auto& lines = m_layout.lines();
+    float avail = m_box_height - 2 * TextLayout::GUTTER;
+    int n = static_cast<int>(lines.size());
+    if (n == 0)
+        return 1;
+    float bottom = lines[n - 1].y + lines[n - 1].ascent + lines[n - 1].descent;
+    int top = n - 1;
+    while (top > 0 && bottom - lines[top - 1].y <= avail + 0.5f)
+        --top;
+    return top + 1;
+}
+
+int TextField::bottomScrollV() const {
+    const auto& lines = m_layout.lines();
+    float avail = m_box_height - 2 * TextLayout::GUTTER;
+    int t = m_scroll_v - 1;
+    int j = t;
+    while (j + 1 < static_cast<int>(lines.size()) &&
+           lines[j + 1].y + lines[j + 1].ascent + lines[j + 1].descent - lines[t].y <= avail + 0.5f)
+        ++j;
+    return j + 1;
+}
+
+void TextField::setScrollV(int line) {
+    line = std::clamp(line, 1, maxScrollV());
+    if (line != m_scroll_v) {
+        m_scroll_v = line;
+        ++m_content_generation;
+        invalidate();
+    }
+}
+
+// ---- input ---------------------------------------------------------------------------------
+
+void TextField::setType(TextFieldType t) {
+    if (t == m_type)
+        return;
+    m_type = t;
+    if (t != TextFieldType::INPUT && m_focused) {
+        if (auto* stage = dynamic_cast<Stage*>(root()); stage && stage->focus() == this)
+            stage->setFocus(nullptr);
+        m_focused = false;
+        stop_blink();
+    }
+    ++m_content_generation;
+    invalidate();
+}
+
+void TextField::setRestrict(const std::string& chars) {
+    m_restrict = chars;
+    m_allowed.clear();
+    std::u32string s = decodeUtf8(chars);
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c == U'\\' && i + 1 < s.size())
+            c = s[++i];
+        // "a-z": a range; a "-" first, last or escaped stands for itself.
+        if (i + 2 < s.size() && s[i + 1] == U'-') {
+            size_t j = i + 2;
+            char32_t hi = s[j];
+            if (hi == U'\\' && j + 1 < s.size())
+                hi = s[++j];
+            if (hi >= c) {
+                m_allowed.emplace_back(c, hi);
+                i = j;
+                continue;
+            }
+        }
+        m_allowed.emplace_back(c, c);
+    }
+}
+
+bool TextField::allows(char32_t c) const {
+    if (m_restrict.empty())
+        return true;
+    for (auto& [lo, hi] : m_allowed)
+        if (c >= lo && c <= hi)
+            return true;
+    return false;
+}
+
+void TextField::setCaretIndex(int i) {
+    i = std::clamp(i, 0, length());
+    m_caret = i;
+    m_blink_origin = Platform::get().loop ? Platform::get().loop->nowMs() : 0;
+    m_blink_phase = true;
+    ensure_caret_visible();
+    if (m_focused) {
+        ++m_content_generation;
+        invalidate();
+    }
+}
+
+void TextField::insert_typed(const std::u32string& typed) {
+    std::u32string s;
+    for (char32_t c : typed) {
+        if (c == U'\n' ? !m_multiline : (c < 0x20 || c == 0x7F))
+            continue;
+        if (c != U'\n' && !allows(c))
+            continue;
+        s.push_back(c);
+    }
+    if (m_max_chars > 0)
+        s.resize(std::min<size_t>(s.size(), static_cast<size_t>(std::max(0, m_max_chars - length()))));
+    if (s.empty())
+        return;
+    int idx = format_index(m_default_format);
+    m_text.insert(m_caret, s);
+    m_format_of.insert(m_format_of.begin() + m_caret, s.size(), idx);
+    m_caret += static_cast<int>(s.size());
+    user_edited();
+}
+
+void TextField::erase_range(int begin, int end) {
+    m_text.erase(begin, end - begin);
+    m_format_of.erase(m_format_of.begin() + begin, m_format_of.begin() + end);
+}
+
+void TextField::user_edited() {
+    relayout();
+    setCaretIndex(m_caret);
+    Event e(events::CHANGE);
+    dispatchEvent(e);
+}
+
+void TextField::handle_key(const std::string& key) {
+    const auto& lines = m_layout.lines();
+    if (key == "Backspace") {
+        if (m_caret > 0) {
+            erase_range(m_caret - 1, m_caret);
+            --m_caret;
+            user_edited();
+        }
+    } else if (key == "Delete") {
+        if (m_caret < length()) {
+            erase_range(m_caret, m_caret + 1);
+            user_edited();
+        }
+    } else if (key == "Left") {
+        setCaretIndex(m_caret - 1);
+    } else if (key == "Right") {
+        setCaretIndex(m_caret + 1);
+    } else if (key == "Home") {
+        setCaretIndex(lines[m_layout.lineOf(m_caret)].begin);
+    } else if (key == "End") {
+        setCaretIndex(lines[m_layout.lineOf(m_caret)].end);
+    } else if (key == "Return" || key == "Keypad Enter") {
+        insert_typed(U"\n");
+    }
+}
+
+void TextField::ensure_caret_visible() {
+    int line = m_layout.lineOf(m_caret) + 1;
+    if (line < m_scroll_v)
+        setScrollV(line);
+    while (line > bottomScrollV() && m_scroll_v < maxScrollV())
+        setScrollV(m_scroll_v + 1);
+    float old = m_scroll_h;
+    if (m_type == TextFieldType::INPUT && !m_word_wrap) {
+        float cx = caret_x();
+        float right = m_box_width - TextLayout::GUTTER;
+        if (cx - m_scroll_h > right)
+            m_scroll_h = cx - right;
+        if (cx - m_scroll_h < TextLayout::GUTTER)
+            m_scroll_h = cx - TextLayout::GUTTER;
+    }
+    clamp_scroll_h();
+    if (m_scroll_h != old) {
+        ++m_content_generation;
+        invalidate();
+    }
+}
+
+float TextField::caret_x() const {
+    const TextLine& l = m_layout.lines()[m_layout.lineOf(m_caret)];
+    float cx = l.x;
+    if (m_caret > l.begin)
+        cx += m_layout.charX(m_caret - 1) + m_layout.advance(m_caret - 1);
+    return cx;
+}
+
+int TextField::char_index_at(float lx, float ly) const {
+    const auto& lines = m_layout.lines();
+    float y = ly - TextLayout::GUTTER + lines[m_scroll_v - 1].y;
+    size_t k = 0;
+    while (k + 1 < lines.size() && y >= lines[k + 1].y)
+        ++k;
+    const TextLine& l = lines[k];
+    lx += m_scroll_h;
+    for (int i = l.begin; i < l.end; ++i)
+        if (lx < l.x + m_layout.charX(i) + m_layout.advance(i) / 2)
+            return i;
+    return l.end;
+}
+
+void TextField::start_blink() {
+    EventLoop* loop = Platform::get().loop;
+    if (!loop || m_blink_handler)
+        return;
+    m_blink_loop = loop;
+    m_blink_origin = loop->nowMs();
+    m_blink_phase = true;
+    m_blink_handler = loop->addFrameHandler([this] {
+        bool phase = ((m_blink_loop->nowMs() - m_blink_origin) / CARET_BLINK_MS) % 2 == 0;
+        if (phase != m_blink_phase) {
+            m_blink_phase = phase;
+            invalidate();
+        }
+    });
+}
+
+void TextField::stop_blink() {
+    if (m_blink_loop && m_blink_handler)
+        m_blink_loop->removeFrameHandler(m_blink_handler);
+    m_blink_handler = 0;
+    m_blink_loop = nullptr;
+}
+
+bool TextField::caret_shown() const { return m_focused && m_type == TextFieldType::INPUT && m_blink_phase; }
+
+// ---- drawing -------------------------------------------------------------------------------
+
+void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>& px) const {
+    px.assign(static_cast<size_t>(w) * h, 0);
+    if (m_background)
+        fillRect(px, w, h, 0, 0, w, h, m_background_color);
+    if (m_border) {
+        int t = std::max(1, static_cast<int>(std::lround(s)));
+        fillRect(px, w, h, 0, 0, w, t, m_border_color);
+        fillRect(px, w, h, 0, h - t, w, h, m_border_color);
+        fillRect(px, w, h, 0, 0, t, h, m_border_color);
+        fillRect(px, w, h, w - t, 0, w, h, m_border_color);
+    }
+    Fonts& f = fonts();
+    const auto& lines = m_layout.lines();
+    const float top = lines[m_scroll_v - 1].y;
+    const SDL_Color white { 255, 255, 255, 255 };
+    for (size_t k = m_scroll_v - 1; k < lines.size(); ++k) {
+        const TextLine& l = lines[k];
+        float lineTop = TextLayout::GUTTER + l.y - top;
+        if (lineTop >= m_box_height)
+            break;
+        float baseline = (lineTop + l.ascent) * s;
+        for (int i = l.begin; i < l.end; ++i) {
+            char32_t cp = m_text[i];
+            const TextFormat& fmt = m_formats[m_format_of[i]];
+            float penX = (l.x + m_layout.charX(i) - m_scroll_h) * s;
+            if (fmt.underline) {
+                int thick = std::max(1, static_cast<int>(std::lround(fmt.size * s / 16)));
+                int uy = static_cast<int>(std::lround(baseline + std::max(1.0f, fmt.size * s * 0.1f)));
+                fillRect(px, w, h, static_cast<int>(std::lround(penX)),
+                         uy, static_cast<int>(std::lround(penX + m_layout.advance(i) * s)), uy + thick, fmt.color);
+            }
+            if (cp == U' ' || cp == U'\t')
+                continue;
+            TTF_Font* face = f.faceFor(cp, pixelSizeOf(fmt, s), fmt.bold, fmt.italic);
+            if (!face)
+                continue;
+            int minx = 0, maxx, miny, maxy, adv;
+            TTF_GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv);
+            SDL_Surface* g = TTF_RenderGlyph32_Blended(face, cp, white);
+            if (!g)
+                continue;
+            SDL_Surface* conv = g->format->format == SDL_PIXELFORMAT_ARGB8888
+                                    ? g
+                                    : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (conv && SDL_LockSurface(conv) == 0) {
+                int ox = static_cast<int>(std::lround(penX)) + std::min(0, minx);
+                int oy = static_cast<int>(std::lround(baseline)) - TTF_FontAscent(face);
+                for (int gy = 0; gy < conv->h; ++gy) {
+                    int y = oy + gy;
+                    if (y < 0 || y >= h)
+                        continue;
+                    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) +
+                                                                        static_cast<size_t>(gy) * conv->pitch);
+                    for (int gx = 0; gx < conv->w; ++gx) {
+                        int x = ox + gx;
+                        if (x >= 0 && x < w)
+                            blend(px[static_cast<size_t>(y) * w + x], fmt.color, row[gx] >> 24);
+                    }
+                }
+                SDL_UnlockSurface(conv);
+            }
+            if (conv && conv != g)
+                SDL_FreeSurface(conv);
+            SDL_FreeSurface(g);
+        }
+    }
+    if (caret) {
+        const TextLine& l = lines[m_layout.lineOf(m_caret)];
+        float cx = caret_x() - m_scroll_h;
+        float cy = TextLayout::GUTTER + l.y - top;
+        uint32_t color = textFormatAt(m_caret > 0 ? m_caret - 1 : 0).color;
+        int x0 = static_cast<int>(std::lround(cx * s));
+        x0 = std::min(x0, w - 1);
+        fillRect(px, w, h, x0, static_cast<int>(std::lround(cy * s)), x0 + std::max(1, static_cast<int>(s)),
+                 static_cast<int>(std::lround((cy + l.ascent + l.descent) * s)), color);
+    }
+}
+
+void TextField::drop_texture() {
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    m_texture = nullptr;
+}
+
+void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
+    bool caret = caret_shown();
+    if ((m_text.empty() && !m_background && !m_border && !caret) || m_box_width <= 0 || m_box_height <= 0)
+        return;
+    // Raster at the scale the field is shown at, so the text stays crisp when scaled.
+    float s = std::max(std::hypot(world.a, world.b), std::hypot(world.c, world.d));
+    s = std::clamp(std::round(s * 32) / 32, 1.0f / 32, 8.0f);
+    int w = std::max(1, static_cast<int>(std::ceil(m_box_width * s)));
+    int h = std::max(1, static_cast<int>(std::ceil(m_box_height * s)));
+    if (static_cast<int64_t>(w) * h > 4096LL * 4096LL) {
+        s = 1;
+        w = std::max(1, static_cast<int>(std::ceil(m_box_width)));
+        h = std::max(1, static_cast<int>(std::ceil(m_box_height)));
+    }
+    if (m_texture && m_texture_epoch != ctx.epoch()) {
+        // The renderer was made again: its textures are gone with the old one.
+        m_texture = nullptr;
+    }
+    if (!m_texture || m_texture_generation != m_content_generation || m_texture_scale != s ||
+        m_texture_caret != caret || m_texture_w != w || m_texture_h != h) {
+        drop_texture();
+        std::vector<uint32_t> px;
+        raster(w, h, s, caret, px);
+        m_texture = ctx.uploadPremultiplied(px.data(), w, h, w * 4);
+        m_texture_epoch = ctx.epoch();
+        m_texture_generation = m_content_generation;
+        m_texture_scale = s;
+        m_texture_caret = caret;
+        m_texture_w = w;
+        m_texture_h = h;
+    }
+    if (m_texture)
+        ctx.drawTexture(m_texture, { 0, 0, m_box_width, m_box_height }, world, alpha, true);
+}
+
+} // namespace velunta

@@ -1,0 +1,182 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/EventLoop.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/text/TextFormat.h"
+#include "platform/text/TextLayout.h"
+
+struct SDL_Texture;
+
+namespace velunta {
+
+class Fonts;
+
+enum class AutoSize { NONE, LEFT, CENTER, RIGHT };
+enum class TextFieldType { DYNAMIC, INPUT };
+
+struct LineMetrics {
+    float x { 0 };
+    float width { 0 };
+    float height { 0 }; // ascent + descent + leading
+    float ascent { 0 };
+    float descent { 0 };
+    float leading { 0 };
+};
+
+// A box of text on the display tree. The text is UTF-8 at the edges; indices count characters
+// (code points). New text takes the default format; setTextFormat restyles a range. The box is
+// the pointer target; text inside it keeps a 2 px gutter. Lines scroll vertically, one line at a
+// time (scrollV is the 1-based number of the top visible line). An input field takes focus on a
+// click, shows a blinking caret and edits from the stage's key and text-input events, sending
+// "change" after every edit by the user.
+class TextField : public DisplayObject {
+public:
+    static constexpr int CARET_BLINK_MS = 500;
+
+    TextField();
+    ~TextField() override;
+
+    std::string text() const;
+    void setText(const std::string& utf8);
+    // Number of characters.
+    int length() const { return static_cast<int>(m_text.size()); }
+
+    const TextFormat& defaultTextFormat() const { return m_default_format; }
+    // Applies to text set or typed from now on (and to an empty field's line).
+    void setDefaultTextFormat(const TextFormat& f);
+    // Restyles characters [begin, end) (end < 0: to the end), or all of them.
+    void setTextFormat(const TextFormat& f, int begin = 0, int end = -1);
+    const TextFormat& textFormatAt(int index) const;
+
+    // The box, in the field's own coordinates. Setting width or height sets the box (text is
+    // never stretched).
+    float boxWidth() const { return m_box_width; }
+    void setBoxWidth(float w);
+    float boxHeight() const { return m_box_height; }
+    void setBoxHeight(float h);
+    void setWidth(float w) override { setBoxWidth(scaleX() != 0 ? w / scaleX() : w); }
+    void setHeight(float h) override { setBoxHeight(scaleY() != 0 ? h / scaleY() : h); }
+
+    bool wordWrap() const { return m_word_wrap; }
+    void setWordWrap(bool v);
+    bool multiline() const { return m_multiline; }
+    void setMultiline(bool v) { m_multiline = v; }
+    // Fits the box to the text: the side named stays put (LEFT: x; CENTER: the middle;
+    // RIGHT: the right edge). With word wrap only the height follows the text.
+    AutoSize autoSize() const { return m_auto_size; }
+    void setAutoSize(AutoSize v);
+    // An input field that is not selectable takes no focus from a click.
+    bool selectable() const { return m_selectable; }
+    void setSelectable(bool v) { m_selectable = v; }
+
+    bool background() const { return m_background; }
+    void setBackground(bool v);
+    uint32_t backgroundColor() const { return m_background_color; }
+    void setBackgroundColor(uint32_t rgb);
+    bool border() const { return m_border; }
+    void setBorder(bool v);
+    uint32_t borderColor() const { return m_border_color; }
+    void setBorderColor(uint32_t rgb);
+
+    float textWidth() const { return m_layout.textWidth(); }
+    float textHeight() const { return m_layout.textHeight(); }
+    int numLines() const { return static_cast<int>(m_layout.lines().size()); }
+    std::string lineText(int line) const;
+    LineMetrics lineMetrics(int line) const;
+    // Box of character i in the field's coordinates at the current scroll; empty if out of range.
+    Rect charBoundaries(int i) const;
+
+    int scrollV() const { return m_scroll_v; }
+    void setScrollV(int line); // kept within 1 .. maxScrollV
+    int maxScrollV() const;
+    int bottomScrollV() const;
+    // The field's own wheel scrolling (one line per notch; on by default).
+    bool mouseWheelEnabled() const { return m_mouse_wheel_enabled; }
+    void setMouseWheelEnabled(bool v) { m_mouse_wheel_enabled = v; }
+
+    TextFieldType type() const { return m_type; }
+    void setType(TextFieldType t);
+    // Most characters the user may type (0: no limit). Text set by code is not cut.
+    int maxChars() const { return m_max_chars; }
+    void setMaxChars(int n) { m_max_chars = std::max(0, n); }
+    // Characters the user may type, as single characters and ranges ("0-9", "a-zA-Z ");
+    // a backslash takes the next character literally. Empty: anything.
+    const std::string& restrict() const { return m_restrict; }
+    void setRestrict(const std::string& chars);
+    int caretIndex() const { return m_caret; }
+    void setCaretIndex(int i);
+
+    Rect contentBounds() const override { return { 0, 0, m_box_width, m_box_height }; }
+    void render(RenderContext& ctx, const Matrix& world, float alpha) override;
+    const char* className() const override { return "TextField"; }
+    std::string textContent() const override { return text(); }
+
+private:
+    void relayout();
+    void apply_auto_size();
+    void ensure_caret_visible();
+    float caret_x() const;
+    void clamp_scroll_h();
+    int char_index_at(float lx, float ly) const;
+    bool allows(char32_t c) const;
+    void insert_typed(const std::u32string& s);
+    void erase_range(int begin, int end);
+    void user_edited();
+    void handle_key(const std::string& key);
+    void start_blink();
+    void stop_blink();
+    bool caret_shown() const;
+    void raster(int w, int h, float scale, bool caret, std::vector<uint32_t>& px) const;
+    void drop_texture();
+    int format_index(const TextFormat& f);
+    void compact_formats();
+    Fonts& fonts() const;
+
+    std::u32string m_text;
+    std::vector<int> m_format_of;
+    std::vector<TextFormat> m_formats;
+    TextFormat m_default_format;
+    TextLayout m_layout;
+
+    float m_box_width { 100 };
+    float m_box_height { 100 };
+    bool m_word_wrap { false };
+    bool m_multiline { false };
+    AutoSize m_auto_size { AutoSize::NONE };
+    bool m_selectable { true };
+    bool m_background { false };
+    uint32_t m_background_color { 0xFFFFFF };
+    bool m_border { false };
+    uint32_t m_border_color { 0x000000 };
+    int m_scroll_v { 1 };
+    float m_scroll_h { 0 }; // px; a one-line input field slides to keep the caret in the box
+    bool m_mouse_wheel_enabled { true };
+
+    TextFieldType m_type { TextFieldType::DYNAMIC };
+    int m_max_chars { 0 };
+    std::string m_restrict;
+    std::vector<std::pair<char32_t, char32_t>> m_allowed;
+    int m_caret { 0 };
+    bool m_focused { false };
+    int64_t m_blink_origin { 0 };
+    EventLoop::Id m_blink_handler { 0 };
+    EventLoop* m_blink_loop { nullptr };
+    bool m_blink_phase { true };
+
+    // Cached raster: made again when the content generation, the scale or the caret changes.
+    SDL_Texture* m_texture { nullptr };
+    uint64_t m_texture_epoch { 0 };
+    uint64_t m_content_generation { 1 };
+    uint64_t m_texture_generation { 0 };
+    float m_texture_scale { 0 };
+    bool m_texture_caret { false };
+    int m_texture_w { 0 };
+    int m_texture_h { 0 };
+};
+
+using TextFieldPtr = std::shared_ptr<TextField>;
+
+} // namespace velunta

@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display/DisplayObject.h"
+#include "platform/tween/Easing.h"
+
+namespace velunta {
+
+class Clip;
+
+// The placed values of a keyframe; what a keyframe leaves unset it carries from the one before.
+struct Pose {
+    std::optional<float> x {};
+    std::optional<float> y {};
+    std::optional<float> scaleX {};
+    std::optional<float> scaleY {};
+    std::optional<float> rotation {};
+    std::optional<float> alpha {};
+};
+
+struct Keyframe {
+    int frame { 1 };
+    Pose pose;
+    // How the motion runs from this keyframe to the next one.
+    Ease ease { Ease::Linear };
+};
+
+// An object placed by instance name on frames first..last: made by its factory when the playhead
+// enters the span and removed when it leaves it.
+struct Span {
+    std::string name;
+    int first { 1 };
+    int last { 1 };
+    std::function<DisplayObjectPtr()> factory;
+    std::vector<Keyframe> keys; // by frame, each pose complete up to what no earlier key set
+};
+
+// An authored timeline: frames numbered from 1, labels, one script per frame and placed objects.
+// Shared, read only, by every clip made from it. Made by TimelineBuilder.
+struct Timeline {
+    using Script = std::function<void(Clip&)>;
+
+    int totalFrames { 1 };
+    std::map<std::string, int> labels;
+    std::map<int, Script> scripts;
+    std::vector<Span> spans; // in z order: earlier spans lie beneath later ones
+
+    // The label on exactly this frame, or the nearest one before it ("" if none).
+    std::string labelAt(int frame) const;
+    // The frame of a label, or 0.
+    int frameOf(const std::string& label) const;
+    // The pose of a span's object on a frame (interpolated between its keyframes), if it has keys.
+    static std::optional<Pose> poseAt(const Span& span, int frame);
+};
+
+using TimelinePtr = std::shared_ptr<const Timeline>;
+
+} // namespace velunta

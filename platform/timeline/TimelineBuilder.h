@@ -1,0 +1,55 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/timeline/Timeline.h"
+
+namespace velunta {
+
+class TimelineBuilder;
+
+// Adds keyframes to one placed object; `key` calls chain.
+class SpanBuilder {
+public:
+    // A keyframe on `frame` (inside the span); `ease` shapes the motion to the next keyframe.
+    SpanBuilder& key(int frame, Pose pose, Ease ease = Ease::Linear);
+
+private:
+    friend class TimelineBuilder;
+    SpanBuilder(TimelineBuilder& owner, size_t index) : m_owner(owner), m_index(index) {}
+    TimelineBuilder& m_owner;
+    size_t m_index;
+};
+
+// Declares an authored scene in code:
+//
+//   TimelineBuilder b(11);
+//   b.label(1, "halaman1").script(1, [](Clip& c) { c.stop(); });
+//   b.place("btn_lanjut", 7, 11, makeButton).key(7, { .x = 1100, .y = 640 });
+//   b.place("judul", 1, 30, makeTitle)
+//       .key(1, { .y = -80, .alpha = 0 }, Ease::StrongOut)
+//       .key(12, { .y = 40, .alpha = 1 });
+//   auto timeline = b.build();
+//
+// Frames out of range, spans that end before they begin and keys outside their span throw
+// std::invalid_argument at once, so a mistake shows when the module starts, not on some later frame.
+class TimelineBuilder {
+public:
+    explicit TimelineBuilder(int totalFrames = 1);
+
+    TimelineBuilder& label(int frame, std::string name);
+    // One script per frame: a second one for the same frame replaces the first.
+    TimelineBuilder& script(int frame, Timeline::Script fn);
+    // Later placements lie above earlier ones.
+    SpanBuilder place(std::string name, int first, int last, std::function<DisplayObjectPtr()> factory);
+
+    std::shared_ptr<const Timeline> build();
+
+private:
+    friend class SpanBuilder;
+    void checkFrame(int frame, const char* what) const;
+    std::shared_ptr<Timeline> m_timeline;
+};
+
+} // namespace velunta

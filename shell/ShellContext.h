@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+
+#include "platform/display/Container.h"
+
+namespace velunta {
+
+class EventLoop;
+class Mixer;
+class ModuleSource;
+class ShellToolkit;
+
+// What the shell's screens share with the `Main` container that composes them.
+class ShellContext {
+public:
+    virtual ~ShellContext() = default;
+
+    // The container every shell screen is a child of (among its children the last added or
+    // raised lies on top).
+    virtual Container& mainContainer() = 0;
+    virtual EventLoop& loop() = 0;
+    // The run's mixer; null when the run has no sound.
+    virtual Mixer* mixer() = 0;
+    virtual ShellToolkit& toolkit() = 0;
+    virtual ModuleSource& modules() = 0;
+
+    // The content store: whether a relative path is present, and its file on disk.
+    virtual bool contentExists(const std::string& relativePath) = 0;
+    virtual std::string contentFile(const std::string& relativePath) = 0;
+
+    virtual void bringDownloadIndicatorToFront() = 0;
+    // Safe at any time, also once the loading screen is gone.
+    virtual void removeLoadingUI() = 0;
+
+    // The return page of the module that is or will be opened.
+    virtual const std::string& moduleReturnPage() const = 0;
+    virtual void setModuleReturnPage(const std::string& page) = 0;
+    // Set while the intro holds the module slot: no back button is drawn then.
+    virtual bool introStarted() const = 0;
+    virtual void setIntroStarted(bool started) = 0;
+};
+
+} // namespace velunta

@@ -1,0 +1,531 @@
+#include "shell/SubMenus.h"
+
+#include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
+#include "platform/display/Stage.h"
+#include "shell/MainMenu.h"
+#include "shell/MenuSounds.h"
+#include "shell/ModuleHost.h"
+#include "shell/Popups.h"
+#include "shell/ShellNames.h"
+#include "shell/ShellToolkit.h"
+
+namespace velunta {
+
+using namespace shellnames;
+using Outcome = ContentPictureLoader::Outcome;
+
+namespace {
+
+struct MenuPicture {
+    const char* file;
+    const char* name;
+    float x, y, width, height;
+};
+
+constexpr MenuPicture PENDAHULUAN_PICTURES[] = {
+    { "bg_pendahuluan.png", "pendahuluanBg", 0, 0, 1280, 720 },
+    { "title_pendahuluan.png", "pendahuluanTitle", 340, 40, 600, 0 },
+    { "subtitle_pendahuluan.png", "pendahuluanSubtitle", 340, 140, 600, 0 },
+    { "btn_motivasi.png", "pendahuluanBtnMotivasi", 195, 260, 430, 0 },
+    { "btn_tujuan_pembelajaran.png", "pendahuluanBtnTujuan", 655, 260, 430, 0 },
+    { "btn_kuis_diagnostik.png", "pendahuluanBtnKuis", 425, 410, 430, 0 },
+    { "btn_kembali.png", "pendahuluanBtnBack", 25, 22, 130, 0 },
+};
+
+constexpr MenuPicture MATERI_PICTURES[] = {
+    { "bg_materi_clean.png", "materiBg", 0, 0, 1280, 720 },
+    { "title_materi_inti.png", "materiTitle", 430, 30, 420, 0 },
+    { "subtitle_pilih_bagian.png", "materiSubtitle", 400, 120, 480, 0 },
+    { "menu_materi_pembelajaran.png", "materiBtnPembelajaran", 195, 220, 430, 0 },
+    { "menu_contoh_teks_lho.png", "materiBtnContoh", 655, 220, 430, 0 },
+    { "menu_kuis_interaktif.png", "materiBtnKuis", 195, 380, 430, 0 },
+    { "menu_lkpd_digital.png", "materiBtnLKPD", 655, 380, 430, 0 },
+    { "dekor_daun_kiri_atas.png", "materiDekorDaunKiri", 0, 0, 170, 0 },
+    { "dekor_daun_kanan_atas.png", "materiDekorDaunKanan", 1110, 0, 170, 0 },
+    { "dekor_awan_atas.png", "materiDekorAwan", 900, 60, 190, 0 },
+    { "dekor_buku_tanaman_kiri.png", "materiDekorBuku", 20, 520, 150, 0 },
+    { "dekor_tanaman_kanan.png", "materiDekorTanaman", 1120, 520, 145, 0 },
+    { "dekor_rumput_bawah.png", "materiDekorRumput", 0, 640, 1280, 0 },
+};
+
+constexpr MenuPicture PENUTUP_PICTURES[] = {
+    { "bg_penutup_clean.png", "penutupBg", 0, 0, 1280, 0 },
+    { "title_penutup.png", "penutupTitle", 340, 40, 600, 0 },
+    { "btn_tindak_lanjut.png", "penutupBtnTindakLanjut", 85, 220, 530, 0 },
+    { "btn_kesimpulan_refleksi.png", "penutupBtnKesimpulan", 665, 220, 530, 0 },
+    { "btn_penguatan_pesan.png", "penutupBtnPenguatan", 85, 370, 530, 0 },
+    { "btn_pantun_penutup.png", "penutupBtnPantun", 665, 370, 530, 0 },
+    { "btn_kembali.png", "penutupBtnBack", 25, 22, 130, 0 },
+};
+
+ContainerPtr newLayer(ShellContext& context, const char* name) {
+    auto layer = std::make_shared<Container>();
+    layer->setName(name);
+    context.mainContainer().addChild(layer);
+    return layer;
+}
+
+bool attached(const ContainerPtr& layer) { return layer && layer->parent(); }
+
+void showLayerOnTop(Container& layer) {
+    layer.setVisible(true);
+    layer.parent()->raiseToTop(&layer);
+}
+
+} // namespace
+
+SubMenus::SubMenus(ShellContext& context, ShellParts& parts)
+    : m_context(context), m_parts(parts), m_pendahuluan_loader(context), m_materi_loader(context),
+      m_penutup_loader(context) {}
+
+SubMenus::~SubMenus() {
+    m_pendahuluan_loader.closeAll();
+    m_materi_loader.closeAll();
+    m_penutup_loader.closeAll();
+}
+
+void SubMenus::Wiring::clear(DisplayObject* holder) {
+    auto it = listeners.find(holder);
+    if (it == listeners.end())
+        return;
+    for (ListenerId id : it->second)
+        holder->removeEventListener(id);
+    listeners.erase(it);
+}
+
+void SubMenus::wireClick(DisplayObject* holder, std::function<void()> handler, Wiring& wiring) {
+    if (!holder)
+        return;
+    wiring.listeners[holder].push_back(holder->addEventListener(events::CLICK, [handler](Event&) { handler(); }));
+    holder->setButtonMode(true);
+    holder->setUseHandCursor(false);
+}
+
+void SubMenus::wireHover(DisplayObject* holder, std::function<void(DisplayObject*)> over,
+                         std::function<void(DisplayObject*)> out, Wiring& wiring) {
+    if (!holder)
+        return;
+    auto& ids = wiring.listeners[holder];
+    ids.push_back(holder->addEventListener(events::MOUSE_OVER, [over, holder](Event&) { over(holder); }));
+    ids.push_back(holder->addEventListener(events::MOUSE_OUT, [out, holder](Event&) { out(holder); }));
+}
+
+DisplayObject* SubMenus::find(const std::vector<ContainerPtr>& holders, const std::string& name) const {
+    for (const auto& h : holders)
+        if (h->name() == name)
+            return h.get();
+    return nullptr;
+}
+
+void SubMenus::beginShow(const char* logLine) {
+    trace(logLine);
+    m_parts.host->unloadCurrentModule();
+    m_parts.host->removeModuleBackButton();
+    m_parts.popups->closeHelp(false);
+    m_parts.mainMenu->hideMenuLayer();
+}
+
+void SubMenus::openFromMenu(const std::string& page, const std::string& key) {
+    m_parts.sounds->playClickSound();
+    m_context.setModuleReturnPage(page);
+    m_parts.host->openModule(modulePath(key));
+}
+
+// Pendahuluan ------------------------------------------------------------------------------------
+
+void SubMenus::showPendahuluanMenu() {
+    beginShow("SHOW PENDAHULUAN MENU");
+    if (attached(m_pendahuluan_layer)) {
+        showLayerOnTop(*m_pendahuluan_layer);
+        m_parts.sounds->playMenuBGM();
+        return;
+    }
+    buildPendahuluanMenu();
+}
+
+void SubMenus::buildPendahuluanMenu() {
+    m_pendahuluan_layer = newLayer(m_context, "pendahuluanMenuLayer");
+    m_pendahuluan_holders.clear();
+    for (const auto& p : PENDAHULUAN_PICTURES)
+        m_pendahuluan_holders.push_back(loadPendahuluanImage(p.file, p.name, p.x, p.y, p.width, p.height));
+    const auto& h = m_pendahuluan_holders;
+    wireClick(find(h, "pendahuluanBtnMotivasi"), [this] { openFromMenu(PENDAHULUAN_MENU, "motivasi"); },
+              m_pendahuluan_wiring);
+    wireClick(find(h, "pendahuluanBtnTujuan"), [this] { openFromMenu(PENDAHULUAN_MENU, "tujuan_pembelajaran"); },
+              m_pendahuluan_wiring);
+    wireClick(find(h, "pendahuluanBtnKuis"), [this] { openFromMenu(PENDAHULUAN_MENU, "kuis_diagnostik"); },
+              m_pendahuluan_wiring);
+    wireClick(find(h, "pendahuluanBtnBack"),
+              [this] {
+                  m_parts.sounds->playClickSound();
+                  m_pendahuluan_layer->setVisible(false);
+                  m_parts.mainMenu->showMenu();
+              },
+              m_pendahuluan_wiring);
+    m_parts.sounds->playMenuBGM();
+}
+
+ContainerPtr SubMenus::loadPendahuluanImage(const std::string& file, const std::string& name, float x, float y,
+                                            float targetWidth, float targetHeight) {
+    PictureRequest request { PENDAHULUAN_FOLDER, file, name, x, y, targetWidth, targetHeight,
+                             PictureSizing::StretchElseWidth };
+    return m_pendahuluan_loader.load(
+        *m_pendahuluan_layer, request, [file](Outcome o, const std::string& detail, Container& holder) {
+            if (o == Outcome::Loaded) {
+                // Shown on its own as soon as its picture is in.
+                holder.setVisible(true);
+                holder.setAlpha(1);
+            } else if (o == Outcome::Missing) {
+                trace("PENDAHULUAN FILE NOT FOUND: ", file);
+            } else {
+                trace("PENDAHULUAN ASSET ERROR: ", file + " " + detail);
+            }
+        });
+}
+
+// Penutup ----------------------------------------------------------------------------------------
+
+void SubMenus::showPenutupMenu() {
+    beginShow("SHOW PENUTUP MENU");
+    if (attached(m_penutup_layer)) {
+        showLayerOnTop(*m_penutup_layer);
+        return;
+    }
+    buildPenutupMenu();
+}
+
+void SubMenus::buildPenutupMenu() {
+    m_penutup_layer = newLayer(m_context, "penutupMenuLayer");
+    m_penutup_holders.clear();
+    for (const auto& p : PENUTUP_PICTURES)
+        m_penutup_holders.push_back(loadPenutupImage(p.file, p.name, p.x, p.y, p.width, p.height));
+    startPenutupMenu();
+}
+
+ContainerPtr SubMenus::loadPenutupImage(const std::string& file, const std::string& name, float x, float y,
+                                        float targetWidth, float targetHeight) {
+    PictureRequest request { PENUTUP_FOLDER, file, name, x, y, targetWidth, targetHeight, PictureSizing::WidthOnly };
+    return m_penutup_loader.load(*m_penutup_layer, request, [](Outcome o, const std::string&, Container& holder) {
+        if (o == Outcome::Loaded) {
+            holder.setVisible(true);
+            holder.setAlpha(1);
+        }
+    });
+}
+
+void SubMenus::setupPenutupButton(DisplayObject* holder, std::function<void()> handler) {
+    wireClick(holder, std::move(handler), m_penutup_wiring);
+    wireHover(holder, [](DisplayObject* h) { h->setScale(HOVER_SCALE); }, [](DisplayObject* h) { h->setScale(1); },
+              m_penutup_wiring);
+}
+
+void SubMenus::startPenutupMenu() {
+    const auto& h = m_penutup_holders;
+    setupPenutupButton(find(h, "penutupBtnTindakLanjut"), [this] { openFromMenu(PENUTUP_MENU, "tindak_lanjut"); });
+    setupPenutupButton(find(h, "penutupBtnKesimpulan"), [this] { openFromMenu(PENUTUP_MENU, "simpulan_refleksi"); });
+    setupPenutupButton(find(h, "penutupBtnPenguatan"), [this] { openFromMenu(PENUTUP_MENU, "penguatan_pesan"); });
+    setupPenutupButton(find(h, "penutupBtnPantun"), [this] { openFromMenu(PENUTUP_MENU, "pantun_penutup"); });
+    wireClick(find(h, "penutupBtnBack"),
+              [this] {
+                  m_parts.sounds->playClickSound();
+                  m_penutup_layer->setVisible(false);
+                  m_parts.mainMenu->showMenu();
+              },
+              m_penutup_wiring);
+}
+
+// Materi Inti ------------------------------------------------------------------------------------
+
+void SubMenus::showMateriMenu() {
+    beginShow("SHOW MATERI INTI MENU");
+    if (attached(m_materi_layer)) {
+        showLayerOnTop(*m_materi_layer);
+        m_materi_ready = m_materi_back_btn != nullptr;
+        m_parts.sounds->playMenuBGM();
+        return;
+    }
+    buildMateriMenu();
+}
+
+void SubMenus::restoreMateriMenu() {
+    m_parts.mainMenu->hideMenuLayer();
+    if (attached(m_materi_layer)) {
+        showLayerOnTop(*m_materi_layer);
+        m_materi_ready = m_materi_back_btn != nullptr;
+        m_parts.sounds->playMenuBGM();
+        trace("RETURN TO MATERI MENU");
+        return;
+    }
+    showMateriMenu();
+}
+
+void SubMenus::hideMateriMenu() {
+    if (attached(m_materi_layer))
+        m_materi_layer->setVisible(false);
+}
+
+void SubMenus::buildMateriMenu() {
+    m_materi_layer = newLayer(m_context, "materiMenuLayer");
+    m_materi_holders.clear();
+    m_materi_loaded_count = 0;
+    m_materi_ready = false;
+    for (const auto& p : MATERI_PICTURES)
+        m_materi_holders.push_back(loadMateriImage(p.file, p.name, p.x, p.y, p.width, p.height));
+    if (m_materi_loaded_count >= REQUIRED_MATERI_COUNT)
+        startMateriMenu();
+    m_parts.sounds->playMenuBGM();
+}
+
+ContainerPtr SubMenus::loadMateriImage(const std::string& file, const std::string& name, float x, float y,
+                                       float targetWidth, float targetHeight) {
+    PictureRequest request { MATERI_FOLDER, file, name, x, y, targetWidth, targetHeight,
+                             PictureSizing::StretchElseWidthElseHeight };
+    Container* layer = m_materi_layer.get();
+    return m_materi_loader.load(*m_materi_layer, request, [this, file, layer](Outcome o, const std::string& detail, Container&) {
+        if (layer != m_materi_layer.get())
+            return;
+        if (o == Outcome::Missing)
+            trace("MATERI FILE NOT FOUND: ", file);
+        else if (o == Outcome::StartFailed)
+            trace("MATERI LOAD EXCEPTION: ", file + " " + detail);
+        else if (o == Outcome::Failed)
+            trace("MATERI ASSET ERROR: ", file + " " + detail);
+        materiAssetFinished(file);
+    });
+}
+
+void SubMenus::materiAssetFinished(const std::string& file) {
+    ++m_materi_loaded_count;
+    trace("MATERI ASSET SETTLED: ", file);
+    // While the menu is still being built the reveal waits for the last loader call.
+    if (m_materi_loaded_count == REQUIRED_MATERI_COUNT &&
+        static_cast<int>(m_materi_holders.size()) == REQUIRED_MATERI_COUNT)
+        startMateriMenu();
+}
+
+void SubMenus::startMateriMenu() {
+    if (m_materi_ready)
+        return;
+    trace("MATERI MENU REVEAL");
+    for (const auto& h : m_materi_holders)
+        showMateriObject(h.get());
+    const auto& h = m_materi_holders;
+    setupMateriButton(find(h, "materiBtnPembelajaran"), [this] { openMateriPembelajaran(); });
+    setupMateriButton(find(h, "materiBtnContoh"), [this] { openContohTeksLHO(); });
+    setupMateriButton(find(h, "materiBtnKuis"), [this] { openKuisInteraktif(); });
+    setupMateriButton(find(h, "materiBtnLKPD"), [this] { openLKPDDigital(); });
+    createMateriBackButton();
+    m_materi_ready = true;
+}
+
+void SubMenus::showMateriObject(DisplayObject* holder) {
+    if (!holder)
+        return;
+    holder->setVisible(true);
+    holder->setAlpha(1);
+}
+
+void SubMenus::setupMateriButton(DisplayObject* holder, std::function<void()> handler) {
+    if (!holder)
+        return;
+    m_materi_wiring.clear(holder);
+    wireClick(holder, std::move(handler), m_materi_wiring);
+    wireHover(holder, [this](DisplayObject* h) { materiButtonOver(h); }, [this](DisplayObject* h) { materiButtonOut(h); },
+              m_materi_wiring);
+}
+
+void SubMenus::materiButtonOver(DisplayObject* holder) {
+    if (m_materi_ready)
+        holder->setScale(HOVER_SCALE);
+}
+
+void SubMenus::materiButtonOut(DisplayObject* holder) { holder->setScale(1); }
+
+void SubMenus::openMateriPembelajaran() {
+    if (!m_materi_ready)
+        return;
+    m_parts.sounds->playClickSound();
+    m_context.setModuleReturnPage(MATERI_MENU);
+    showPopupPengertian();
+}
+
+void SubMenus::openContohTeksLHO() {
+    if (!m_materi_ready)
+        return;
+    m_parts.sounds->playClickSound();
+    m_context.setModuleReturnPage(MATERI_MENU);
+    hideMateriMenu();
+    m_parts.host->openModule(modulePath("contoh_teks_lho"));
+}
+
+void SubMenus::openKuisInteraktif() {
+    if (!m_materi_ready)
+        return;
+    m_parts.sounds->playClickSound();
+    m_context.setModuleReturnPage(MATERI_MENU);
+    hideMateriMenu();
+    m_parts.host->openModule(modulePath("kuis_interaktif"));
+}
+
+void SubMenus::openLKPDDigital() {
+    if (!m_materi_ready)
+        return;
+    m_parts.sounds->playClickSound();
+    m_context.setModuleReturnPage(MATERI_MENU);
+    hideMateriMenu();
+    m_parts.host->openModule(modulePath("LKPD"));
+}
+
+void SubMenus::createMateriBackButton() {
+    removeMateriBackButton();
+    auto button = std::make_shared<Container>();
+    button->setName("materiBackBtn");
+    button->setX(25);
+    button->setY(22);
+    ShellToolkit& kit = m_context.toolkit();
+    PanelStyle style;
+    style.width = 135;
+    style.height = 52;
+    style.cornerRadius = 18;
+    style.fillColour = 0x1E3A5F;
+    style.fillAlpha = 0.9f;
+    style.lineThickness = 1;
+    style.lineColour = 0xE8F1FF;
+    style.lineAlpha = 0.8f;
+    style.shadowAlpha = 0.2f;
+    button->addChild(kit.makePanel(style));
+    auto arrow = kit.makeArrow(22, 0xE8F1FF);
+    arrow->setX(16);
+    arrow->setY(15);
+    button->addChild(arrow);
+    auto label = m_parts.popups->createText("Kembali", 20, true, 0xFFFFFF, 85, 28);
+    label->object()->setX(44);
+    label->object()->setY(12);
+    button->addChild(label->object());
+    button->setMouseChildren(false);
+    button->setButtonMode(true);
+    button->setUseHandCursor(true);
+    button->addEventListener(events::CLICK, [this](Event&) { onMateriBackClick(); });
+    m_materi_layer->addChild(button);
+    m_materi_back_btn = button;
+}
+
+void SubMenus::onMateriBackClick() { backFromMateriMenu(); }
+
+void SubMenus::backFromMateriMenu() {
+    m_parts.sounds->playClickSound();
+    m_context.setModuleReturnPage(MAIN_MENU);
+    removeMateriMenu();
+    if (!m_parts.mainMenu->showExistingLayer())
+        m_parts.mainMenu->showMenu();
+}
+
+void SubMenus::removeMateriBackButton() {
+    if (!m_materi_back_btn)
+        return;
+    ContainerPtr button = std::move(m_materi_back_btn);
+    button->removeAllEventListeners();
+    Popups::removeOverlaySafe(button.get());
+    m_context.loop().deferToEndOfTurn([button] {});
+}
+
+void SubMenus::removeMateriButtonEvents(DisplayObject* holder) {
+    if (holder)
+        m_materi_wiring.clear(holder);
+}
+
+void SubMenus::removeMateriMenu() {
+    if (!m_materi_layer)
+        return;
+    m_materi_ready = false;
+    removeMateriBackButton();
+    for (const auto& h : m_materi_holders)
+        removeMateriButtonEvents(h.get());
+    m_materi_loader.closeAll();
+    ContainerPtr layer = std::move(m_materi_layer);
+    Popups::removeOverlaySafe(layer.get());
+    m_materi_holders.clear();
+    // A click on this layer may be running: let it go at the end of the turn.
+    m_context.loop().deferToEndOfTurn([layer] {});
+    m_materi_loaded_count = 0;
+    trace("MATERI MENU REMOVED");
+}
+
+// Lesson chooser ---------------------------------------------------------------------------------
+
+ContainerPtr SubMenus::showPopupPengertian() {
+    if (m_popup_pengertian)
+        return m_popup_pengertian;
+    constexpr float W = 620, H = 440;
+    auto layer = m_parts.popups->createPopupLayer("popupPengertian", CHOOSER_DIM_ALPHA, W, H);
+    auto* panel = static_cast<Container*>(layer->getChildByName("panel"));
+    auto title = m_parts.popups->createText("MATERI TEKS LHO", 30, true, 0xFFD54F, W - 40, 40);
+    title->object()->setX(20);
+    title->object()->setY(28);
+    panel->addChild(title->object());
+    auto subtitle =
+        m_parts.popups->createText("Pilih materi yang ingin kalian pelajari", 18, false, 0xFFFFFF, W - 40, 28);
+    subtitle->object()->setX(20);
+    subtitle->object()->setY(78);
+    panel->addChild(subtitle->object());
+    struct Choice {
+        const char* label;
+        const char* name;
+        const char* key;
+    };
+    static constexpr Choice CHOICES[] = {
+        { "PENGERTIAN TEKS LHO", "btnPengertian", "pengertian" },
+        { "STRUKTUR TEKS LHO", "btnStruktur", "struktur" },
+        { "KAIDAH KEBAHASAAN TEKS LHO", "btnKaidah", "kaidah" },
+    };
+    float y = 140;
+    for (const auto& c : CHOICES) {
+        auto button = createMateriPopupButton(c.label, c.name, (W - 440) / 2, y);
+        std::string key = c.key;
+        button->addEventListener(events::CLICK, [this, key](Event&) {
+            m_parts.sounds->playClickSound();
+            closePopupPengertian();
+            m_context.setModuleReturnPage(MATERI_MENU);
+            m_parts.host->openModule(modulePath(key));
+        });
+        panel->addChild(button);
+        y += 84;
+    }
+    m_popup_pengertian = layer;
+    trace("LESSON CHOOSER");
+    return layer;
+}
+
+ContainerPtr SubMenus::createMateriPopupButton(const std::string& label, const std::string& name, float x, float y) {
+    constexpr float BW = 440, BH = 64;
+    auto button = std::make_shared<Container>();
+    button->setName(name);
+    button->setX(x);
+    button->setY(y);
+    PanelStyle style;
+    style.width = BW;
+    style.height = BH;
+    style.cornerRadius = 20;
+    style.fillColour = 0x2E7D32;
+    style.lineThickness = 2;
+    style.lineColour = 0xA5D6A7;
+    button->addChild(m_context.toolkit().makePanel(style));
+    auto text = m_parts.popups->createText(label, 20, true, 0xFFFFFF, BW, 28);
+    text->object()->setY((BH - 28) / 2);
+    button->addChild(text->object());
+    button->setMouseChildren(false);
+    button->setButtonMode(true);
+    button->setUseHandCursor(true);
+    return button;
+}
+
+void SubMenus::closePopupPengertian() {
+    if (!m_popup_pengertian)
+        return;
+    ContainerPtr layer = std::move(m_popup_pengertian);
+    Popups::removeOverlaySafe(layer.get());
+    m_context.loop().deferToEndOfTurn([layer] {});
+}
+
+} // namespace velunta

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/EventLoop.h"
+#include "platform/timeline/Clip.h"
+#include "platform/timeline/ModuleLibrary.h"
+#include "platform/timeline/TimelineBuilder.h"
+
+using namespace velunta;
+
+namespace {
+
+// A clip whose frame scripts follow tiny programs: each script logs "<frame>", runs its steps
+// ("stop", "play", "stop:N", "play:N", "stop:label", "next", "prev") and logs "<frame>." when it
+// returns, so nesting shows in the log.
+struct ScriptedClip {
+    std::vector<std::string> log;
+    ClipPtr clip;
+
+    ScriptedClip(int frames, std::map<int, std::string> programs) {
+        TimelineBuilder b(frames);
+        b.label(1, "start");
+        if (frames >= 3)
+            b.label(3, "middle");
+        for (int f = 1; f <= frames; ++f) {
+            std::string prog = programs.count(f) ? programs[f] : "";
+            b.script(f, [this, f, prog](Clip& c) {
+                log.push_back(std::to_string(f));
+                std::istringstream in(prog);
+                std::string step;
+                while (in >> step)
+                    perform(c, step);
+                log.push_back(std::to_string(f) + ".");
+            });
+        }
+        clip = std::make_shared<Clip>(b.build());
+    }
+
+    static void perform(Clip& c, const std::string& step) {
+        auto colon = step.find(':');
+        std::string verb = step.substr(0, colon);
+        std::string arg = colon == std::string::npos ? "" : step.substr(colon + 1);
+        bool number = !arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]));
+        if (verb == "stop" && arg.empty())
+            c.stop();
+        else if (verb == "play" && arg.empty())
+            c.play();
+        else if (verb == "stop")
+            number ? c.gotoAndStop(std::stoi(arg)) : c.gotoAndStop(arg);
+        else if (verb == "play")
+            number ? c.gotoAndPlay(std::stoi(arg)) : c.gotoAndPlay(arg);
+        else if (verb == "next")
+            c.nextFrame();
+        else if (verb == "prev")
+            c.prevFrame();
+    }
+
+    std::string joined() const {
+        std::string s;
+        for (auto& e : log)
+            s += (s.empty() ? "" : " ") + e;
+        return s;
+    }
+};
+
+} // namespace
+
+// The order in which frame scripts run: pages are built and torn down by them.
+TEST(ClipScripts, GoToAndScriptOrder) {
+    struct Row {
+        const char* what;
+        int frames;
+        std::map<int, std::string> programs;
+        const char* actions; // "tick" or a script step performed from outside, space separated
+        const char* log;
+        int frame;
+        bool playing;
+    };
+    const Row rows[] = {
+        { "plays on and wraps to frame 1", 3, {}, "tick tick tick", "1 1. 2 2. 3 3. 1 1.", 1, true },
+        { "stop in a script halts on its frame", 3, { { 2, "stop" } }, "tick tick tick", "1 1. 2 2.", 2, false },
+        { "go-to-and-stop in a script runs the target's script right then, once", 4, { { 1, "stop:4" } },
+          "tick tick", "1 4 4. 1.", 4, false },
+        { "nested go-tos run each script once, innermost last", 4, { { 1, "stop:2" }, { 2, "stop:3" } },
+          "tick", "1 2 3 3. 2. 1.", 3, false },
+        { "go-to the current frame from its own script runs nothing again", 3, { { 2, "stop:2" } },
+          "tick tick", "1 1. 2 2.", 2, false },
+        { "go-to-and-play in a script plays on from the target", 4, { { 1, "play:3" } }, "tick tick",
+          "1 3 3. 1. 4 4. 1 3 3. 1.", 3, true },
+        { "a stop after a go-to in the same script stops on the target", 3, { { 1, "play:3 stop" } }, "tick",
+          "1 3 3. 1.", 3, false },
+        { "go-to by label from outside", 3, { { 1, "stop" } }, "stop:middle stop:middle stop:nope", "1 1. 3 3.", 3,
+          false },
+        { "frame numbers are clamped", 3, { { 1, "stop" } }, "stop:99 stop:0", "1 1. 3 3. 1 1.", 1, false },
+        { "next and prev stop at the ends", 3, { { 1, "stop" } }, "prev next next next prev", "1 1. 2 2. 3 3. 2 2.",
+          2, false },
+        { "a go-to back from a later script re-enters (pages are rebuilt)", 3, { { 1, "stop" }, { 2, "stop:1" } },
+          "stop:2", "1 1. 2 1 1. 2.", 1, false },
+        { "a one-frame clip never re-enters its frame", 1, {}, "tick tick", "1 1.", 1, true },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedClip s(r.frames, r.programs);
+        s.clip->tick(); // enters frame 1
+        std::istringstream in(r.actions);
+        std::string a;
+        while (in >> a) {
+            if (a == "tick")
+                s.clip->tick();
+            else
+                ScriptedClip::perform(*s.clip, a);
+        }
+        EXPECT_EQ(s.joined(), r.log);
+        EXPECT_EQ(s.clip->currentFrame(), r.frame);
+        EXPECT_EQ(s.clip->isPlaying(), r.playing);
+    }
+}
+
+TEST(ClipScripts, InstanceScriptsReplaceTimelineScriptsAndCloseSilencesAll) {
+    ScriptedClip s(3, {});
+    std::vector<std::string> mine;
+    s.clip->addFrameScript(2, [&] { mine.push_back("mine 2"); });
+    s.clip->addFrameScript(4, [&] { mine.push_back("out of range"); }); // not folded onto frame 3
+    s.clip->tick();
+    s.clip->tick();
+    EXPECT_EQ(s.joined(), "1 1.");
+    EXPECT_EQ(mine, std::vector<std::string> { "mine 2" });
+    s.clip->gotoAndStop(3);
+    EXPECT_EQ(mine.size(), 1u);
+    s.clip->gotoAndStop(2);
+    EXPECT_EQ(s.clip->currentLabel(), "start"); // nearest label before frame 2
+
+    s.clip->close();
+    s.clip->tick();
+    s.clip->gotoAndStop(1);
+    s.clip->play();
+    EXPECT_EQ(s.joined(), "1 1. 3 3.");
+    EXPECT_EQ(s.clip->currentFrame(), 2);
+    EXPECT_FALSE(s.clip->isPlaying());
+}
+
+TEST(ClipScripts, AThrowingScriptIsAbsorbed) {
+    TimelineBuilder b(2);
+    b.script(1, [](Clip&) { throw std::runtime_error("authored bug"); });
+    auto clip = std::make_shared<Clip>(b.build());
+    EXPECT_NO_THROW(clip->tick());
+    clip->tick();
+    EXPECT_EQ(clip->currentFrame(), 2);
+}
+
+// Runs at the stage rate: one frame per turn in which 1000/30 ms have passed, never more.
+TEST(ClipScripts, AdvancesAtTheStageRateOnTheLoopClock) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    ScriptedClip s(100, {});
+    s.clip->run(loop);
+    EXPECT_EQ(s.clip->currentFrame(), 1); // frame 1 entered at once
+    for (int64_t step : { 33, 33, 34, 33, 33, 34 }) {
+        clock.advance(step);
+        loop.runTurn();
+    }
+    EXPECT_EQ(s.clip->currentFrame(), 7);
+    clock.advance(10);
+    loop.runTurn(); // not a frame's time yet
+    EXPECT_EQ(s.clip->currentFrame(), 7);
+    clock.advance(500); // a long stall moves one frame, not fifteen
+    loop.runTurn();
+    EXPECT_EQ(s.clip->currentFrame(), 8);
+    clock.advance(32); // and counts the rate afresh from there
+    loop.runTurn();
+    EXPECT_EQ(s.clip->currentFrame(), 8);
+    clock.advance(1);
+    loop.runTurn();
+    EXPECT_EQ(s.clip->currentFrame(), 9);
+    s.clip->close();
+    clock.advance(1000);
+    loop.runTurn();
+    EXPECT_EQ(s.clip->currentFrame(), 9);
+}
+
+TEST(ClipSpans, ObjectsLiveOverTheirSpanAndAreFoundByName) {
+    TimelineBuilder b(6);
+    int made = 0;
+    auto factory = [&made] {
+        ++made;
+        return std::make_shared<Container>();
+    };
+    b.place("back", 1, 6, factory);
+    b.place("btn_lanjut", 3, 4, factory);
+    b.place("front", 2, 6, factory);
+    DisplayObject* seenByScript = nullptr;
+    b.script(3, [&](Clip& c) { seenByScript = c.getChildByName("btn_lanjut"); });
+    auto clip = std::make_shared<Clip>(b.build());
+    auto names = [&] {
+        std::string s;
+        for (auto& c : clip->children())
+            s += c->name() + " ";
+        return s;
+    };
+
+    clip->tick();
+    EXPECT_EQ(names(), "back ");
+    clip->tick();
+    clip->tick();
+    EXPECT_EQ(names(), "back btn_lanjut front "); // z order as placed, not as made
+    EXPECT_EQ(seenByScript, clip->getChildByName("btn_lanjut")); // made before the script ran
+    DisplayObject* btn = clip->getChildByName("btn_lanjut");
+    clip->tick();
+    EXPECT_EQ(clip->getChildByName("btn_lanjut"), btn); // same object inside its span
+    clip->tick();
+    EXPECT_EQ(names(), "back front ");
+    EXPECT_EQ(made, 3);
+    clip->gotoAndStop(4); // re-entering the span makes it again
+    EXPECT_EQ(names(), "back btn_lanjut front ");
+    EXPECT_EQ(made, 4);
+    clip->gotoAndStop(1);
+    EXPECT_EQ(names(), "back ");
+}
+
+TEST(ClipSpans, KeyframesInterpolateLinearOrEased) {
+    TimelineBuilder b(21);
+    b.place("box", 1, 21, [] { return std::make_shared<DisplayObject>(); })
+        .key(1, { .x = 0, .alpha = 0 })
+        .key(11, { .x = 100, .scaleX = 2, .scaleY = 2, .rotation = 90 }, Ease::StrongIn)
+        .key(21, { .x = 200, .alpha = 0.5f });
+    auto clip = std::make_shared<Clip>(b.build());
+    clip->tick();
+    DisplayObject* box = clip->getChildByName("box");
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ(box->x(), 0);
+    clip->gotoAndStop(6);
+    EXPECT_FLOAT_EQ(box->x(), 50);      // linear half way
+    EXPECT_FLOAT_EQ(box->alpha(), 0);   // carried: the second key sets no alpha
+    EXPECT_FLOAT_EQ(box->scaleX(), 2);  // the first key set no scale: the later key's value holds
+    clip->gotoAndStop(16);
+    EXPECT_FLOAT_EQ(box->x(), 100 + 100 * 0.03125f); // strong-in half way
+    EXPECT_NEAR(box->alpha(), 0.5 * 0.03125, 1e-6);
+    EXPECT_FLOAT_EQ(box->rotation(), 90);
+    clip->gotoAndStop(21);
+    EXPECT_FLOAT_EQ(box->x(), 200);
+}
+
+TEST(ClipSpans, NestedClipsEnterWithTheirSpanAndAdvanceWithTheirParent) {
+    std::vector<std::string> log;
+    TimelineBuilder inner(3);
+    inner.script(1, [&](Clip&) { log.push_back("inner 1"); });
+    inner.script(3, [&](Clip& c) {
+        log.push_back("inner 3");
+        c.stop();
+    });
+    auto innerTimeline = inner.build();
+    TimelineBuilder outer(5);
+    outer.place("anim", 2, 5, [&] { return std::make_shared<Clip>(innerTimeline); });
+    outer.script(2, [&](Clip&) { log.push_back("outer 2"); });
+    auto clip = std::make_shared<Clip>(outer.build());
+
+    clip->tick();
+    clip->tick(); // outer enters 2: the nested clip is made and enters its frame 1 first
+    EXPECT_EQ(log, (std::vector<std::string> { "inner 1", "outer 2" }));
+    auto* anim = static_cast<Clip*>(clip->getChildByName("anim"));
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->currentFrame(), 1);
+    clip->tick();
+    clip->tick();
+    EXPECT_EQ(anim->currentFrame(), 3);
+    EXPECT_EQ(log.back(), "inner 3");
+    clip->stop();
+    clip->close();
+    EXPECT_TRUE(anim->isClosed());
+}
+
+TEST(TimelineBuilder, RefusesMistakesAtOnce) {
+    auto obj = [] { return std::make_shared<DisplayObject>(); };
+    EXPECT_THROW(TimelineBuilder(0), std::invalid_argument);
+    TimelineBuilder b(5);
+    EXPECT_THROW(b.label(6, "x"), std::invalid_argument);
+    EXPECT_THROW(b.label(1, ""), std::invalid_argument);
+    EXPECT_THROW(b.script(0, [](Clip&) {}), std::invalid_argument);
+    EXPECT_THROW(b.place("a", 4, 2, obj), std::invalid_argument);
+    EXPECT_THROW(b.place("a", 1, 2, nullptr), std::invalid_argument);
+    EXPECT_THROW(b.place("a", 2, 3, obj).key(4, {}), std::invalid_argument);
+}
+
+TEST(ModuleLibrary, MakesClipsByClassName) {
+    ModuleLibrary lib;
+    TimelineBuilder b(4);
+    b.label(4, "akhir");
+    lib.addClip("PopupItem", b.build());
+    auto a = lib.createClip("PopupItem");
+    auto c = lib.createClip("PopupItem");
+    ASSERT_TRUE(a && c);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(a->totalFrames(), 4);
+    EXPECT_EQ(lib.createClip("Missing"), nullptr);
+    lib.addClip("Broken", [] () -> ClipPtr { throw std::runtime_error("no"); });
+    EXPECT_EQ(lib.createClip("Broken"), nullptr);
+    EXPECT_EQ(lib.createSound("Nothing"), nullptr);
+}

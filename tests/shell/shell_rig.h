@@ -1,0 +1,316 @@
+#pragma once
+// A headless shell for the screen tests: a stage with a Main container, a content store on disk,
+// a mixer on the manual clock, stand-in drawing and pictures, and module files simulated in process.
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../platform/sound_helpers.h"
+#include "../platform/sound_mp3_fixture.h"
+#include "platform/display/Stage.h"
+#include "platform/sound/Channel.h"
+#include "platform/sound/Sound.h"
+#include "shell/ModuleSource.h"
+#include "shell/ShellContext.h"
+#include "shell/ShellScreens.h"
+#include "shell/ShellToolkit.h"
+
+namespace velunta::testing {
+
+// A drawn item: only its box matters here.
+class Box : public DisplayObject {
+public:
+    Box(float w, float h, std::string kind) : m_w(w), m_h(h), m_kind(std::move(kind)) {}
+    Rect contentBounds() const override { return { 0, 0, m_w, m_h }; }
+    const char* className() const override { return m_kind.c_str(); }
+    std::string contentPath() const override { return m_path; }
+    std::string m_path;
+
+private:
+    float m_w, m_h;
+    std::string m_kind;
+};
+
+// Lines: each paragraph wraps at width / (size / 2) characters; the box shows
+// height / (size + leading) lines.
+class FakeText : public DisplayObject, public ShellText {
+public:
+    explicit FakeText(TextSpec spec) : m_spec(std::move(spec)) {}
+    DisplayObjectPtr object() override { return shared_from_this(); }
+    std::string text() const override { return m_spec.text; }
+    std::string textContent() const override { return m_spec.text; }
+    Rect contentBounds() const override { return { 0, 0, m_spec.width, m_spec.height }; }
+    int topLine() const override { return m_top; }
+    void setTopLine(int line) override { m_top = std::clamp(line, 1, lastTopLine()); }
+    int lastTopLine() const override {
+        int lines = 0;
+        const int perLine = std::max(1, int(m_spec.width / (m_spec.style.size / 2)));
+        size_t start = 0;
+        while (true) {
+            size_t end = m_spec.text.find('\n', start);
+            size_t len = (end == std::string::npos ? m_spec.text.size() : end) - start;
+            lines += std::max<int>(1, int((len + perLine - 1) / perLine));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        const int visible = std::max(1, int(m_spec.height / (m_spec.style.size + m_spec.style.leading)));
+        return std::max(1, lines - visible + 1);
+    }
+    const TextSpec& spec() const { return m_spec; }
+
+private:
+    TextSpec m_spec;
+    int m_top { 1 };
+};
+
+class FakeToolkit : public ShellToolkit {
+public:
+    explicit FakeToolkit(EventLoop& loop) : m_loop(loop) {}
+
+    DisplayObjectPtr makeRect(float w, float h, uint32_t, float alpha) override {
+        auto b = std::make_shared<Box>(w, h, "Rect");
+        b->setAlpha(alpha);
+        return b;
+    }
+    DisplayObjectPtr makePanel(const PanelStyle& s) override { return std::make_shared<Box>(s.width, s.height, "Panel"); }
+    DisplayObjectPtr makeArrow(float size, uint32_t) override { return std::make_shared<Box>(size, size, "Arrow"); }
+    ShellTextPtr makeText(const TextSpec& spec) override { return std::make_shared<FakeText>(spec); }
+    DisplayObjectPtr makePicture(PicturePtr picture) override {
+        auto b = std::make_shared<Box>(float(picture->width), float(picture->height), "Bitmap");
+        b->m_path = picture->sourcePath;
+        return b;
+    }
+
+    struct Load : Closeable {
+        bool closed { false };
+        void close() override { closed = true; }
+    };
+    std::shared_ptr<Closeable> loadPicture(const std::string& path, PictureLoaded loaded, PictureFailed failed) override {
+        ++loadsStarted;
+        auto load = std::make_shared<Load>();
+        std::weak_ptr<Load> weak = load;
+        auto settle = [this, path, loaded, failed, weak] {
+            auto l = weak.lock();
+            if (!l || l->closed)
+                return;
+            if (failing.count(path)) {
+                failed("corrupt PNG");
+                return;
+            }
+            auto picture = std::make_shared<Picture>();
+            auto size = sizes.count(path) ? sizes[path] : std::pair<int, int> { 100, 50 };
+            picture->width = size.first;
+            picture->height = size.second;
+            picture->sourcePath = path;
+            loaded(picture, size.first, size.second);
+        };
+        if (held.count(path))
+            m_held[path] = settle;
+        else
+            m_loop.post(settle);
+        return load;
+    }
+    // Lets a held picture settle (in a later turn).
+    void release(const std::string& path) {
+        held.erase(path);
+        if (auto it = m_held.find(path); it != m_held.end()) {
+            m_loop.post(it->second);
+            m_held.erase(it);
+        }
+    }
+
+    std::set<std::string> held;
+    std::set<std::string> failing;
+    std::map<std::string, std::pair<int, int>> sizes;
+    int loadsStarted { 0 };
+
+private:
+    EventLoop& m_loop;
+    std::map<std::string, std::function<void()>> m_held;
+};
+
+// A module "file" simulated in process: its entry runs in a later turn than the open, its loaded
+// notice in a turn after that. Everything it starts goes through its run, which unload stops.
+class FakeModules : public ModuleSource {
+public:
+    struct Run : ModuleRun {
+        FakeModules* owner { nullptr };
+        ContainerPtr root;
+        bool unloaded { false };
+        bool entered { false };
+        std::vector<EventLoop::Id> frameHandlers;
+        std::vector<std::shared_ptr<Channel>> channels;
+        void unload() override {
+            if (unloaded)
+                return;
+            unloaded = true;
+            for (auto id : frameHandlers)
+                owner->m_loop.removeFrameHandler(id);
+            for (auto& c : channels)
+                c->close();
+            ++owner->unloads;
+        }
+        void addFrameHandler(std::function<void()> fn) { frameHandlers.push_back(owner->m_loop.addFrameHandler(fn)); }
+    };
+    using Entry = std::function<void(Container& root, Run& run)>;
+
+    explicit FakeModules(EventLoop& loop) : m_loop(loop) {}
+
+    bool exists(const std::string& path) override { return files.count(path) > 0; }
+    ModuleRunPtr load(const std::string& path, ContainerPtr root, Notices notices) override {
+        opened.push_back(path);
+        if (startThrows.count(path))
+            throw std::runtime_error("cannot start");
+        auto run = std::make_shared<Run>();
+        run->owner = this;
+        run->root = root;
+        std::weak_ptr<Run> weak = run;
+        Entry entry = files[path];
+        std::string failText = failures.count(path) ? failures[path] : "";
+        m_loop.post([this, weak, entry, notices, failText] {
+            auto r = weak.lock();
+            if (!r || r->unloaded)
+                return;
+            if (!failText.empty()) {
+                notices.failed(failText);
+                return;
+            }
+            r->entered = true;
+            if (entry)
+                entry(*r->root, *r);
+            if (r->unloaded)
+                return;
+            m_loop.post([weak, notices] {
+                auto r2 = weak.lock();
+                if (r2 && !r2->unloaded)
+                    notices.loaded();
+            });
+        });
+        last = run;
+        return run;
+    }
+
+    std::map<std::string, Entry> files;
+    std::map<std::string, std::string> failures;
+    std::set<std::string> startThrows;
+    std::vector<std::string> opened;
+    std::shared_ptr<Run> last;
+    int unloads { 0 };
+
+private:
+    EventLoop& m_loop;
+};
+
+class TestShell : public ShellContext {
+public:
+    SoundRig rig;
+    Stage stage;
+    ContainerPtr main { std::make_shared<Container>() };
+    FakeToolkit kit { rig.loop };
+    FakeModules modulesSource { rig.loop };
+    std::filesystem::path store;
+    std::set<std::string> present;
+    std::string returnPage { "MAIN_MENU" };
+    bool intro { false };
+    int indicatorRaises { 0 };
+    int loadingRemovals { 0 };
+    std::unique_ptr<ShellScreens> screens;
+
+    TestShell() {
+        store = std::filesystem::temp_directory_path() /
+                ("velunta-shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::create_directories(store);
+        stage.addChild(main);
+        screens = std::make_unique<ShellScreens>(*this);
+    }
+    ~TestShell() override {
+        screens.reset();
+        rig.loop.runTurn();
+        std::error_code ec;
+        std::filesystem::remove_all(store, ec);
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+
+    // Content: a picture present in name only, or a real MP3 on disk.
+    void addContent(const std::string& path) { present.insert(path); }
+    void addAllMenuPictures(const std::vector<std::string>& paths) {
+        for (auto& p : paths)
+            present.insert(p);
+    }
+    void addMp3(const std::string& path, double seconds) {
+        Mp3Spec spec;
+        spec.seconds = seconds;
+        auto file = store / path;
+        std::filesystem::create_directories(file.parent_path());
+        writeFile(file, encodeSineMp3(spec));
+        present.insert(path);
+    }
+
+    Container& mainContainer() override { return *main; }
+    EventLoop& loop() override { return rig.loop; }
+    Mixer* mixer() override { return &rig.mixer; }
+    ShellToolkit& toolkit() override { return kit; }
+    ModuleSource& modules() override { return modulesSource; }
+    bool contentExists(const std::string& p) override { return present.count(p) > 0; }
+    std::string contentFile(const std::string& p) override { return (store / p).string(); }
+    void bringDownloadIndicatorToFront() override { ++indicatorRaises; }
+    void removeLoadingUI() override { ++loadingRemovals; }
+    const std::string& moduleReturnPage() const override { return returnPage; }
+    void setModuleReturnPage(const std::string& page) override { returnPage = page; }
+    bool introStarted() const override { return intro; }
+    void setIntroStarted(bool s) override { intro = s; }
+
+    // Runs turns (one 33 ms frame each) until nothing is posted any more.
+    void turns(int n = 4) {
+        for (int i = 0; i < n; ++i) {
+            rig.clock.advance(33);
+            rig.loop.runTurn();
+        }
+    }
+    void settleSounds() { rig.settle(); }
+
+    // A click at the centre of a named object's stage box.
+    bool clickNamed(const std::string& name) {
+        auto* obj = main->childByNameDeep(name);
+        if (!obj)
+            return false;
+        Rect r = obj->getBounds(nullptr);
+        return clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    }
+    bool clickAt(float x, float y) {
+        stage.pointerMove(x, y);
+        stage.pointerDown(x, y);
+        stage.pointerUp(x, y);
+        rig.loop.runTurn();
+        return true;
+    }
+    DisplayObject* named(const std::string& name) { return main->childByNameDeep(name); }
+    // The topmost child of Main.
+    DisplayObject* top() { return main->numChildren() ? main->childAt(main->numChildren() - 1) : nullptr; }
+    std::vector<std::string> texts(DisplayObject* root) {
+        std::vector<std::string> out;
+        std::function<void(DisplayObject*)> walk = [&](DisplayObject* o) {
+            if (!o->textContent().empty())
+                out.push_back(o->textContent());
+            if (o->isContainer())
+                for (auto& c : static_cast<Container*>(o)->children())
+                    walk(c.get());
+        };
+        if (root)
+            walk(root);
+        return out;
+    }
+};
+
+} // namespace velunta::testing
