@@ -5,42 +5,53 @@
 #include "common/lesson/PageVisuals.h"
 #include "platform/core/Log.h"
 #include "platform/display/Event.h"
+#include "platform/timeline/TimelineBuilder.h"
 
 namespace velunta::pengertian {
 
-PengertianLesson::PengertianLesson(const LessonServices& services, std::shared_ptr<Container> root)
-    : m_services(services), m_root(std::move(root)) {}
+PengertianLesson::PengertianLesson(const LessonServices& services, Container& root) : m_services(services) {
+    TimelineBuilder b(PAGE_COUNT);
+    for (int n = 1; n <= PAGE_COUNT; ++n)
+        b.script(n, [this, n](Clip& clip) {
+            clip.stop();
+            buildPage(n);
+        });
+    PageVisuals* visuals = m_services.visuals;
+    b.place(CONTINUE_BUTTON, FIRST_BUTTON_PAGE, PAGE_COUNT, [visuals]() -> DisplayObjectPtr {
+        if (!visuals)
+            return nullptr;
+        auto button = visuals->makeArrowButton(BUTTON_BOX.width, BUTTON_BOX.height);
+        if (button) {
+            button->setX(BUTTON_BOX.x);
+            button->setY(BUTTON_BOX.y);
+        }
+        return button;
+    });
+    m_clip = std::make_shared<Clip>(b.build());
+    m_clip->setName("pengertian");
+    m_clip->stop();
+    root.addChild(m_clip);
+}
 
-PengertianLesson::~PengertianLesson() { close(); }
+PengertianLesson::~PengertianLesson() {
+    close();
+    if (auto* parent = m_clip->parent())
+        parent->removeChild(m_clip.get());
+}
 
-void PengertianLesson::start() { gotoAndStop(1); }
+void PengertianLesson::start() { m_clip->tick(); } // enters frame 1
 
 void PengertianLesson::gotoAndStop(int frame) {
-    if (m_closed || m_ended || frame < 1 || frame > PAGE_COUNT)
+    if (m_closed || m_ended)
         return;
-    m_frame = frame;
-    placeEditorObjects(frame);
-    buildPage(frame);
+    m_clip->gotoAndStop(frame);
 }
 
-void PengertianLesson::placeEditorObjects(int frame) {
-    bool wanted = frame >= FIRST_BUTTON_PAGE;
-    if (wanted && !m_button && m_services.visuals) {
-        m_button = m_services.visuals->makeArrowButton(BUTTON_BOX.width, BUTTON_BOX.height);
-        if (m_button) {
-            m_button->setName(CONTINUE_BUTTON);
-            m_button->setX(BUTTON_BOX.x);
-            m_button->setY(BUTTON_BOX.y);
-            m_root->addChild(m_button);
-        }
-    } else if (!wanted && m_button) {
-        if (auto* parent = m_button->parent())
-            parent->removeChild(m_button.get());
-        m_button.reset();
-    }
-}
+DisplayObject* PengertianLesson::continueButton() const { return m_clip->getChildByName(CONTINUE_BUTTON); }
 
 void PengertianLesson::buildPage(int n) {
+    if (m_closed || m_ended)
+        return;
     trace("MATERI PAGE: ", std::to_string(n));
     LessonPageHooks hooks;
     m_items.reset();
@@ -53,10 +64,9 @@ void PengertianLesson::buildPage(int n) {
         hooks = m_check->hooks();
     }
     // The hooks hold no share of their object; the lesson keeps it while the page lives.
-    auto page = LessonPage::build(
-        pageSpec(n), m_services, *m_root, [this, n](LessonPage::Finish how) { pageFinished(n, how); },
-        m_button.get(), std::move(hooks));
-    m_page = std::move(page);
+    m_page = LessonPage::build(
+        pageSpec(n), m_services, *m_clip, [this, n](LessonPage::Finish how) { pageFinished(n, how); },
+        continueButton(), std::move(hooks));
 }
 
 void PengertianLesson::pageFinished(int n, LessonPage::Finish how) {
@@ -77,10 +87,10 @@ void PengertianLesson::pageFinished(int n, LessonPage::Finish how) {
 
 void PengertianLesson::sendExit(const char* type) {
     m_ended = true;
-    // The host may unload the module while this event is delivered: nothing of the lesson
-    // runs after it, so it is the last statement here and the callers return at once.
+    // The host may unload the module while this event is delivered: nothing of the lesson runs
+    // after it, so it is the last statement here and every caller returns at once.
     Event e(type, true);
-    m_root->dispatchEvent(e);
+    m_clip->dispatchEvent(e);
 }
 
 void PengertianLesson::close() {
@@ -93,6 +103,7 @@ void PengertianLesson::close() {
         m_items->close();
     if (m_check)
         m_check->close();
+    m_clip->close();
 }
 
 } // namespace velunta::pengertian

@@ -21,12 +21,12 @@ struct LessonFixture : ::testing::Test {
     ~LessonFixture() override { lesson.reset(); }
 
     void open() {
-        lesson = std::make_unique<pengertian::PengertianLesson>(rig.services, rig.root);
+        lesson = std::make_unique<pengertian::PengertianLesson>(rig.services, *rig.root);
         lesson->start();
     }
     // Opens the lesson straight at frame `n` (as if the earlier pages had passed).
     void openAt(int n) {
-        lesson = std::make_unique<pengertian::PengertianLesson>(rig.services, rig.root);
+        lesson = std::make_unique<pengertian::PengertianLesson>(rig.services, *rig.root);
         lesson->gotoAndStop(n);
     }
     LessonPage& page() { return *lesson->page(); }

@@ -28,12 +28,12 @@ TEST_F(PengertianSequence, PagesOneToElevenRunAloneAndTheLastSendsOneExitEvent) 
     for (int n = 1; n <= 11; ++n) {
         SCOPED_TRACE("page " + std::to_string(n));
         ASSERT_EQ(lesson->currentFrame(), n);
-        EXPECT_EQ(pageContainers(*rig.root), 1) << "the last page went before this one was built";
-        EXPECT_EQ(rig.root->childAt(0), page().container()) << "beneath the editor's objects";
+        EXPECT_EQ(pageContainers(lesson->top()), 1) << "the last page went before this one was built";
+        EXPECT_EQ(lesson->top().childAt(0), page().container()) << "beneath the editor's objects";
         EXPECT_EQ(lesson->continueButton() != nullptr, n >= 7);
         if (n >= 7) {
             EXPECT_EQ(lesson->continueButton()->name(), "btn_lanjut_pengertian");
-            EXPECT_EQ(lesson->continueButton()->parent(), rig.root.get());
+            EXPECT_EQ(lesson->continueButton()->parent(), &lesson->top());
         }
         size_t before = rig.sounds.channels.size();
         runPage(NARRATION_MS[n]);
@@ -61,7 +61,7 @@ TEST_F(PengertianSequence, PagesOneToElevenRunAloneAndTheLastSendsOneExitEvent) 
     }
     EXPECT_TRUE(lesson->hasEnded());
     EXPECT_EQ(exits, std::vector<std::string> { "PAGE_MATERI_MENU" });
-    EXPECT_EQ(pageContainers(*rig.root), 0);
+    EXPECT_EQ(pageContainers(lesson->top()), 0);
     rig.frames(60);
     EXPECT_EQ(exits.size(), 1u);
 }
@@ -85,7 +85,7 @@ TEST_F(PengertianSequence, ContinueMovesOnePagePerClickFromAnyMomentAndPage11Sen
     ASSERT_TRUE(page().isExiting());
     clickContinue(); // in the exit
     EXPECT_EQ(lesson->currentFrame(), 11);
-    EXPECT_EQ(pageContainers(*rig.root), 1);
+    EXPECT_EQ(pageContainers(lesson->top()), 1);
 
     // Late notices of the pages left behind change nothing on page 11.
     auto* title = page().card("m11_title");
