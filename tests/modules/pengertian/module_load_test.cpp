@@ -118,7 +118,11 @@ struct PengertianModuleTest : ::testing::Test {
                 exits.push_back(e.type);
                 handle->unload();
             });
-        settle();
+        // Only until the module has started: its own loads may still be running.
+        for (int i = 0; i < 4000 && handle->state() != ModuleHandle::State::Loaded; ++i) {
+            loop.waitForPost(5);
+            loop.runTurn();
+        }
         ASSERT_EQ(handle->state(), ModuleHandle::State::Loaded);
     }
     // Real time passes while workers decode; the stage clock stands still.
@@ -150,6 +154,7 @@ struct PengertianModuleTest : ::testing::Test {
 TEST_F(PengertianModuleTest, OpensAtPage1ShowsItsCardsAlongTheNarrationAndGoesOnToPage2) {
     makePage(1, 1.2);
     open();
+    settle();
     Clip* clip = lessonClip();
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->currentFrame(), 1);
@@ -212,5 +217,40 @@ TEST_F(PengertianModuleTest, Page11SendsOneExitEventAsItsLastActAndTheHostCloses
         EXPECT_TRUE(handle->isReleased());
         runMs(1000);
         EXPECT_EQ(exits.size(), 1u);
+    }
+}
+
+TEST_F(PengertianModuleTest, ClosingAtAnyMomentOfPage1LeavesNothingRunning) {
+    makePage(1, 3.0);
+    // While the background decodes, while the cards decode, while the narration plays.
+    for (int moment = 0; moment < 3; ++moment) {
+        SCOPED_TRACE("moment " + std::to_string(moment));
+        open();
+        Clip* clip = lessonClip();
+        ASSERT_NE(clip, nullptr);
+        auto* page = dynamic_cast<Container*>(clip->getChildByName("M1_container"));
+        ASSERT_NE(page, nullptr);
+        if (moment >= 1) {
+            // The background arrives; the card loads start in that turn.
+            for (int i = 0; i < 400 && page->numChildren() < 3; ++i) {
+                loop.waitForPost(5);
+                loop.runTurn();
+            }
+            ASSERT_GE(page->numChildren(), 3);
+        }
+        if (moment == 2) {
+            auto* title = page->childByNameDeep("m1_title");
+            for (int i = 0; i < 90 && !title->visible(); ++i)
+                frame();
+            ASSERT_TRUE(title->visible());
+        }
+        TraceLines trace;
+        handle->unload();
+        frame();
+        EXPECT_TRUE(handle->isReleased());
+        runMs(4000);
+        for (auto& l : trace.lines)
+            EXPECT_EQ(l.rfind("M1 ", 0), std::string::npos) << l;
+        EXPECT_TRUE(exits.empty());
     }
 }
