@@ -11,6 +11,9 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/HeadlessTarget.h"
+#include "platform/window/InputPump.h"
+#include "platform/window/Window.h"
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
 #include "platform/tween/TweenEngine.h"
@@ -18,6 +21,10 @@
 namespace velunta {
 
 struct Runtime::Services {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<HeadlessTarget> headless;
+    std::unique_ptr<InputPump> input;
+    Renderer* renderer { nullptr };
     std::unique_ptr<Fonts> fonts;
     std::unique_ptr<Files> files;
     std::unique_ptr<ImageLoader> images;
@@ -42,6 +49,29 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     rt->m_services = std::make_unique<Services>();
     auto& s = *rt->m_services;
 
+    // The display first: without a window or renderer the app cannot run at all.
+    if (options.headless) {
+        s.headless = HeadlessTarget::create(error);
+        if (!s.headless)
+            return nullptr;
+        s.renderer = &s.headless->renderer();
+    } else {
+        s.window = Window::create(Window::Options {}, error);
+        if (!s.window)
+            return nullptr;
+        s.renderer = &s.window->renderer();
+    }
+    s.input = std::make_unique<InputPump>(*rt->m_stage);
+    s.input->setWindow(s.window.get());
+    EventLoop* loop = rt->m_loop.get();
+    s.input->setQuitHandler([loop] { loop->requestExit(0); });
+    Renderer* renderer = s.renderer;
+    Stage* stage = rt->m_stage.get();
+    InputPump* input = s.input.get();
+    if (!options.headless)
+        rt->m_loop->setInputPump([input] { input->pump(); });
+    rt->m_loop->setRenderer([renderer, stage] { renderer->renderFrame(*stage); });
+
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
     s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));
     if (std::string e = s.fonts->load(); !e.empty()) {
@@ -65,6 +95,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.http = s.http.get();
     p.mixer = s.mixer.get();
     p.fonts = s.fonts.get();
+    p.window = s.window.get();
     p.tweens = s.tweens.get();
     p.modules = s.modules.get();
     if (!options.serverHost.empty())
@@ -75,6 +106,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
 Runtime::~Runtime() {
     if (m_stage)
         m_stage->removeChildren();
+    if (m_services && m_services->input)
+        m_services->input.reset();
     // Let deferred unloads and late completions settle before the services go.
     if (m_loop)
         m_loop->runCompletions();
@@ -87,6 +120,8 @@ Runtime::~Runtime() {
         m_services->images.reset();
         m_services->files.reset();
         m_services->fonts.reset();
+        m_services->window.reset();
+        m_services->headless.reset();
     }
 }
 
@@ -133,9 +168,13 @@ void Runtime::advance(int64_t ms) {
 }
 
 bool Runtime::screenshot(const std::string& path, std::string& error) {
-    (void)path;
-    error = "no renderer in this run";
-    return false;
+    if (!m_services || !m_services->renderer) {
+        error = "no renderer in this run";
+        return false;
+    }
+    m_services->renderer->forceRedraw();
+    m_services->renderer->renderFrame(*m_stage);
+    return m_services->renderer->screenshot(path, error);
 }
 
 bool Runtime::exitRequested(int& code) {

@@ -623,11 +623,7 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
     }
 }
 
-void TextField::drop_texture() {
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    m_texture = nullptr;
-}
+void TextField::drop_texture() { m_texture.reset(); }
 
 void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
     bool caret = caret_shown();
@@ -643,25 +639,22 @@ void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
         w = std::max(1, static_cast<int>(std::ceil(m_box_width)));
         h = std::max(1, static_cast<int>(std::ceil(m_box_height)));
     }
-    if (m_texture && m_texture_epoch != ctx.epoch()) {
-        // The renderer was made again: its textures are gone with the old one.
-        m_texture = nullptr;
-    }
-    if (!m_texture || m_texture_generation != m_content_generation || m_texture_scale != s ||
+    SDL_Texture* tex = m_texture.get(ctx); // null when made by an earlier renderer
+    if (!tex || m_texture_generation != m_content_generation || m_texture_scale != s ||
         m_texture_caret != caret || m_texture_w != w || m_texture_h != h) {
         drop_texture();
         std::vector<uint32_t> px;
         raster(w, h, s, caret, px);
-        m_texture = ctx.uploadPremultiplied(px.data(), w, h, w * 4);
-        m_texture_epoch = ctx.epoch();
+        tex = ctx.uploadPremultiplied(px.data(), w, h, w * 4);
+        m_texture.set(ctx, tex);
         m_texture_generation = m_content_generation;
         m_texture_scale = s;
         m_texture_caret = caret;
         m_texture_w = w;
         m_texture_h = h;
     }
-    if (m_texture)
-        ctx.drawTexture(m_texture, { 0, 0, m_box_width, m_box_height }, world, alpha, true);
+    if (tex)
+        ctx.drawTexture(tex, { 0, 0, m_box_width, m_box_height }, world, alpha, true);
 }
 
 } // namespace velunta

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/render/CachedTexture.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -167,8 +168,7 @@ private:
     bool m_blink_phase { true };
 
     // Cached raster: made again when the content generation, the scale or the caret changes.
-    SDL_Texture* m_texture { nullptr };
-    uint64_t m_texture_epoch { 0 };
+    CachedTexture m_texture;
     uint64_t m_content_generation { 1 };
     uint64_t m_texture_generation { 0 };
     float m_texture_scale { 0 };
