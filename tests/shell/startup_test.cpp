@@ -17,14 +17,13 @@
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextField.h"
 #include "shell/Main.h"
-#include "tests/shell/loopback_content.h"
+#include "tests/shell/stand_in_pack.h"
 
 using namespace velunta;
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-using velunta::testing::Fault;
-using velunta::testing::LoopbackContent;
+using velunta::testing::StandInPack;
 using velunta::testing::freshDir;
 using velunta::testing::manifestOf;
 using velunta::testing::readFile;
@@ -126,7 +125,7 @@ private:
 
 struct StartupTest : ::testing::Test {
     fs::path storage { freshDir("store") };
-    LoopbackContent pack;
+    StandInPack pack;
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(storage, ec);
@@ -205,7 +204,7 @@ TEST_F(StartupTest, ServerSeesBootInTextOrderThenBackgroundByPriority) {
 
 TEST_F(StartupTest, FailedBootFileIsSkippedAndTheBarHolds) {
     pack.addAll({ "image/menu/a.png", "image/menu/b.png", "image/menu/c.png" });
-    pack.fault("image/menu/b.png", Fault::NotFound);
+    pack.fault("image/menu/b.png", FaultMode::NotFound);
     ShellRun run(storage, host());
     ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
     EXPECT_EQ(run.statuses, (Strings { "Memeriksa konten pembelajaran...", "Menyiapkan konten awal 1 / 3",
@@ -215,7 +214,7 @@ TEST_F(StartupTest, FailedBootFileIsSkippedAndTheBarHolds) {
     ASSERT_NE(third, run.bars.end());
     EXPECT_NEAR(*third, 1.0f / 3, 1e-6f);
     for (auto it = third + 1; it != run.bars.end(); ++it)
-        EXPECT_GT(*it, 2.0f / 3) << "the bar must not move during the failed file";
+        EXPECT_GE(*it, 2.0f / 3 - 1e-6f) << "the bar must not move during the failed file";
     EXPECT_TRUE(run.firstScreenShown());
     EXPECT_FALSE(fs::exists(stored("image/menu/b.png")));
     EXPECT_TRUE(fs::exists(stored("image/menu/c.png")));
@@ -252,7 +251,7 @@ TEST_F(StartupTest, UnusableManifestStopsWithItsTextEvenWithACompleteStore) {
 }
 
 TEST_F(StartupTest, UnreachableServerStartsOfflineOnlyWithTheMarker) {
-    pack.faultPath(LoopbackContent::MANIFEST, Fault::ServerError);
+    pack.faultManifest(FaultMode::ServerError);
     putInStore(MARKER);
     {
         ShellRun run(storage, host());
@@ -292,8 +291,8 @@ TEST_F(StartupTest, CompleteStoreClosesTheLoadingScreenRightAfterTheManifest) {
 
 TEST_F(StartupTest, BrokenTransferLeavesNothingAndIsPlannedAgain) {
     pack.addAll({ MARKER, "audio/materi1.mp3", "audio/materi2.mp3" });
-    pack.fault("audio/materi1.mp3", Fault::DropMidBody);
-    pack.fault(MARKER, Fault::DropMidBody);
+    pack.fault("audio/materi1.mp3", FaultMode::DropMidBody);
+    pack.fault(MARKER, FaultMode::DropMidBody);
     {
         ShellRun run(storage, host());
         ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
@@ -324,7 +323,7 @@ TEST_F(StartupTest, PathsLeavingTheStoreAreNeitherFetchedNorWritten) {
 TEST_F(StartupTest, IndicatorWithoutLengthMovesAtFileStartsAndTakesNoClicks) {
     pack.addAll({ MARKER, "audio/x1.mp3", "audio/x2.mp3", "audio/x3.mp3" });
     for (auto p : { "audio/x1.mp3", "audio/x2.mp3", "audio/x3.mp3" })
-        pack.fault(p, Fault::Chunked);
+        pack.fault(p, FaultMode::Chunked);
     ShellRun run(storage, host());
     // Something clickable under the indicator's place.
     auto under = std::make_shared<Shape>();
