@@ -34,13 +34,15 @@ namespace {
 // One run of the shell, headless, on the manual clock, against a store folder that outlives it.
 class ShellRun {
 public:
-    ShellRun(const fs::path& storage, const std::string& serverHost, bool introModule = false)
+    ShellRun(const fs::path& storage, const std::string& serverHost, bool introModule = false, int64_t stallMs = 0)
         : m_install(freshDir("install")) {
         fs::create_directories(m_install / "modules");
         if (introModule)
             writeFile(m_install / "modules/intro.so", "");
         m_files = std::make_unique<Files>(m_loop, storage.string(), m_install.string());
         m_http = std::make_unique<HttpClient>(m_loop);
+        if (stallMs > 0)
+            m_http->setStallTimeoutMs(stallMs);
         Platform& p = Platform::get();
         m_saved = p;
         p.loop = &m_loop;
@@ -274,6 +276,15 @@ TEST_F(StartupTest, UnreachableServerStartsOfflineOnlyWithTheMarker) {
     putInStore(MARKER);
     ShellRun run(storage, host());
     ASSERT_TRUE(run.runUntil([&] { return run.firstScreenShown(); }));
+}
+
+TEST_F(StartupTest, ServerThatNeverAnswersTimesOutIntoTheOfflineStart) {
+    pack.faultManifest(FaultMode::Hang);
+    putInStore(MARKER);
+    // The client's no-data limit (30 s by default) shortened for the test.
+    ShellRun run(storage, host(), false, 300);
+    ASSERT_TRUE(run.runUntil([&] { return run.firstScreenShown(); }));
+    EXPECT_FALSE(run.indicatorEverVisible);
 }
 
 TEST_F(StartupTest, CompleteStoreClosesTheLoadingScreenRightAfterTheManifest) {
