@@ -63,7 +63,8 @@ TEST_F(HostPlatformTest, IntroHasNoBackButtonItsHomeShowsTheMainMenuAndTheNextMo
     EXPECT_NEAR(box.width, 135, 3);
     EXPECT_NEAR(box.height, 52, 3);
     EXPECT_EQ(shell.texts(back), std::vector<std::string> { "Kembali" });
-    EXPECT_TRUE(back->buttonMode() && back->useHandCursor());
+    shell.stage->pointerMove(box.x + 80, box.y + box.height / 2);
+    EXPECT_TRUE(shell.stage->wantsHandCursor());
     // The button is the one target: its arrow and label take no pointer input.
     EXPECT_EQ(shell.stage->hitAt(box.x + 20, box.y + box.height / 2), back);
     EXPECT_EQ(shell.stage->hitAt(box.x + 80, box.y + box.height / 2), back);
