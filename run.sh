@@ -16,10 +16,18 @@ SERVER_PID=""
 if ! curl -s -o /dev/null "http://127.0.0.1:$PORT/struktur/manifest.json"; then
   "$BUILD/install/velunta-devserver" --pack "$PACK" --port "$PORT" >"$BUILD/devserver.log" 2>&1 &
   SERVER_PID=$!
+  up=""
   for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$PORT/struktur/manifest.json" && break
+    curl -s -o /dev/null "http://127.0.0.1:$PORT/struktur/manifest.json" && { up=1; break; }
+    kill -0 "$SERVER_PID" 2>/dev/null || break
     sleep 0.1
   done
+  if [ -z "$up" ]; then
+    echo "run.sh: the content server did not start on port $PORT:" >&2
+    cat "$BUILD/devserver.log" >&2
+    kill "$SERVER_PID" 2>/dev/null || true
+    exit 1
+  fi
 fi
 cleanup() { [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true; }
 trap cleanup EXIT

@@ -7,7 +7,7 @@ namespace velunta {
 
 struct ShadowSpec;
 
-// The two drawn things a lesson page needs besides its pictures.
+// The drawn things a lesson page needs besides its pictures.
 class PageVisuals {
 public:
     virtual ~PageVisuals() = default;
@@ -15,6 +15,9 @@ public:
     virtual DisplayObjectPtr makeTint(uint32_t rgb, float fillAlpha, float width, float height) = 0;
     // Gives the object a drop shadow that stays until the object goes.
     virtual void applyShadow(DisplayObject& obj, const ShadowSpec& shadow) = 0;
+    // A clickable button of width x height showing a right-pointing arrow and no text: the
+    // continue button that a module places over its pages.
+    virtual DisplayObjectPtr makeArrowButton(float width, float height) = 0;
 };
 
 } // namespace velunta

@@ -160,8 +160,12 @@ void EventLoop::runDeferred() {
     while (!m_deferred.empty()) {
         auto batch = std::move(m_deferred);
         m_deferred.clear();
-        for (auto& fn : batch)
+        // Each piece is released right after it runs, before the next one: a later piece may
+        // close the library whose code an earlier one's captures still need to destroy.
+        for (auto& fn : batch) {
             guard(fn, "DEFERRED");
+            fn = nullptr;
+        }
     }
 }
 

@@ -193,6 +193,11 @@ public:
         shadowed.push_back(obj.name());
         shadowAlpha = shadow.alpha;
     }
+    DisplayObjectPtr makeArrowButton(float w, float h) override {
+        auto button = std::make_shared<FakePicture>(w, h);
+        button->setButtonMode(true);
+        return button;
+    }
     uint32_t tintRgb { 0 };
     float tintAlpha { 0 };
     float shadowAlpha { 0 };

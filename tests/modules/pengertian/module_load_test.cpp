@@ -1,0 +1,256 @@
+// The definition lesson as the shell runs it: the built module file opened by the module loader
+// into a stage on the manual clock, reading pictures and narrations made here.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Stage.h"
+#include "platform/fs/Files.h"
+#include "platform/image/ImageLoader.h"
+#include "platform/module/ModuleHandle.h"
+#include "platform/module/ModuleLoader.h"
+#include "platform/sound/Mixer.h"
+#include "platform/timeline/Clip.h"
+#include "modules/pengertian/PengertianPages.h"
+#include "sound_mp3_fixture.h"
+
+using namespace velunta;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writePng(const fs::path& path, int w, int h) {
+    fs::create_directories(path.parent_path());
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0.2, 0.6, 0.4, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(s);
+}
+
+void writeMp3(const fs::path& path, double seconds) {
+    fs::create_directories(path.parent_path());
+    velunta::testing::Mp3Spec spec;
+    spec.seconds = seconds;
+    velunta::testing::writeFile(path, velunta::testing::encodeSineMp3(spec));
+}
+
+struct TraceLines {
+    TraceLines() { setTraceSink([](std::string_view l, void* u) { static_cast<TraceLines*>(u)->lines.emplace_back(l); }, this); }
+    ~TraceLines() { setTraceSink(nullptr, nullptr); }
+    bool has(const std::string& part) const {
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+struct PengertianModuleTest : ::testing::Test {
+    fs::path storage = fs::temp_directory_path() / ("pengertian-test-" + std::to_string(getpid()));
+    ManualClock clock;
+    EventLoop loop { clock };
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+    std::optional<Files> files;
+    std::optional<ImageLoader> images;
+    std::optional<Mixer> mixer;
+    std::optional<ModuleLoader> loader;
+    std::shared_ptr<Container> slot = std::make_shared<Container>();
+    ModuleHandlePtr handle;
+    std::vector<std::string> exits;
+
+    void SetUp() override {
+        fs::remove_all(storage);
+        fs::create_directories(storage / "content");
+        files.emplace(loop, storage.string(), PENGERTIAN_INSTALL_DIR);
+        images.emplace(loop, *files);
+        mixer.emplace(loop, MixerOptions { AudioDeviceKind::NullLoopClock });
+        loader.emplace(loop, stage.get(), PENGERTIAN_INSTALL_DIR);
+        Platform& p = Platform::get();
+        p.loop = &loop;
+        p.stage = stage.get();
+        p.files = &*files;
+        p.images = &*images;
+        p.mixer = &*mixer;
+        p.modules = &*loader;
+        stage->addChild(slot);
+    }
+    void TearDown() override {
+        handle.reset();
+        loader.reset();
+        mixer.reset();
+        images.reset();
+        files.reset();
+        Platform::get() = Platform {};
+        fs::remove_all(storage);
+    }
+
+    fs::path content(const std::string& rel) { return storage / "content" / rel; }
+    // Every picture and the sounds of page `n`, the narration `seconds` long.
+    void makePage(int n, double seconds) {
+        LessonPageSpec s = pengertian::pageSpec(n);
+        writePng(content(n <= 6 ? s.cover.file : s.stretched.file), 1280, 720);
+        for (auto& c : s.cards)
+            writePng(content(s.cardFolder + c.file), 80, 40);
+        writeMp3(content(s.narration.file), seconds);
+        if (!fs::exists(content(s.backsound.file)))
+            writeMp3(content(s.backsound.file), 2);
+    }
+
+    // Opens the module the way the host does: its exit events close it from inside the dispatch.
+    void open() {
+        auto root = std::make_shared<Container>();
+        slot->addChild(root);
+        handle = loader->load("pengertian", root);
+        for (const char* type : { "PAGE_MATERI_MENU", "VELUNTA_MATERI" })
+            root->addEventListener(type, [this](Event& e) {
+                exits.push_back(e.type);
+                handle->unload();
+            });
+        // Only until the module has started: its own loads may still be running.
+        for (int i = 0; i < 4000 && handle->state() != ModuleHandle::State::Loaded; ++i) {
+            loop.waitForPost(5);
+            loop.runTurn();
+        }
+        ASSERT_EQ(handle->state(), ModuleHandle::State::Loaded);
+    }
+    // Real time passes while workers decode; the stage clock stands still.
+    void settle() {
+        for (int i = 0; i < 4000 && loop.pendingAsync() > 0; ++i) {
+            loop.waitForPost(5);
+            loop.runTurn();
+        }
+        loop.runTurn();
+    }
+    void frame() {
+        settle();
+        clock.advance(loop.turnCount() % 3 == 2 ? 34 : 33);
+        loop.runTurn();
+    }
+    void runMs(int64_t ms) {
+        int64_t end = clock.nowMs() + ms;
+        while (clock.nowMs() < end)
+            frame();
+    }
+    Clip* lessonClip() {
+        auto* obj = handle->root()->getChildByName("pengertian");
+        return dynamic_cast<Clip*>(obj);
+    }
+};
+
+} // namespace
+
+TEST_F(PengertianModuleTest, OpensAtPage1ShowsItsCardsAlongTheNarrationAndGoesOnToPage2) {
+    makePage(1, 1.2);
+    open();
+    settle();
+    Clip* clip = lessonClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->currentFrame(), 1);
+    EXPECT_EQ(clip->getChildByName("btn_lanjut_pengertian"), nullptr) << "no continue button on page 1";
+    auto* page = dynamic_cast<Container*>(clip->getChildByName("M1_container"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(clip->childAt(0), page);
+
+    auto* title = dynamic_cast<Container*>(page->childByNameDeep("m1_title"));
+    ASSERT_NE(title, nullptr);
+    for (int i = 0; i < 60 && !title->visible(); ++i)
+        frame();
+    ASSERT_TRUE(title->visible()) << "the title shows at 400 ms of narration";
+    ASSERT_EQ(title->numChildren(), 1);
+    EXPECT_NE(dynamic_cast<Bitmap*>(title->childAt(0)), nullptr);
+    EXPECT_FALSE(page->childByNameDeep("m1_definisi")->visible()) << "2200 ms lies past this narration";
+
+    // The 1.2 s narration ends; the page fades for 28 frames; page 2 follows.
+    for (int i = 0; i < 200 && clip->currentFrame() == 1; ++i)
+        frame();
+    EXPECT_EQ(clip->currentFrame(), 2);
+    EXPECT_EQ(clip->getChildByName("M1_container"), nullptr);
+    EXPECT_NE(clip->getChildByName("M2_container"), nullptr);
+
+    // Page 2's files are missing: blank, silent, until "Kembali" closes the module.
+    TraceLines trace;
+    runMs(3000);
+    EXPECT_EQ(clip->currentFrame(), 2);
+    handle->unload();
+    EXPECT_EQ(handle->root()->parent(), nullptr);
+    frame();
+    EXPECT_TRUE(handle->isReleased());
+    size_t seen = trace.lines.size();
+    runMs(2000);
+    EXPECT_EQ(trace.lines.size(), seen) << "nothing of the module runs after its unload";
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(PengertianModuleTest, Page11SendsOneExitEventAsItsLastActAndTheHostClosesItThere) {
+    makePage(11, 1.0);
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "continue button" : "narration end");
+        exits.clear();
+        open();
+        Clip* clip = lessonClip();
+        ASSERT_NE(clip, nullptr);
+        clip->gotoAndStop(11);
+        auto* button = clip->getChildByName("btn_lanjut_pengertian");
+        ASSERT_NE(button, nullptr);
+        EXPECT_GT(clip->getChildIndex(button), clip->getChildIndex(clip->getChildByName("M11_container")));
+        if (way == 0) {
+            button->dispatchEvent(events::CLICK);
+        } else {
+            for (int i = 0; i < 300 && exits.empty(); ++i)
+                frame();
+        }
+        EXPECT_EQ(exits, std::vector<std::string> { way == 0 ? "VELUNTA_MATERI" : "PAGE_MATERI_MENU" });
+        EXPECT_EQ(handle->root()->parent(), nullptr);
+        frame();
+        EXPECT_TRUE(handle->isReleased());
+        runMs(1000);
+        EXPECT_EQ(exits.size(), 1u);
+    }
+}
+
+TEST_F(PengertianModuleTest, ClosingAtAnyMomentOfPage1LeavesNothingRunning) {
+    makePage(1, 3.0);
+    // While the background decodes, while the cards decode, while the narration plays.
+    for (int moment = 0; moment < 3; ++moment) {
+        SCOPED_TRACE("moment " + std::to_string(moment));
+        open();
+        Clip* clip = lessonClip();
+        ASSERT_NE(clip, nullptr);
+        auto* page = dynamic_cast<Container*>(clip->getChildByName("M1_container"));
+        ASSERT_NE(page, nullptr);
+        if (moment >= 1) {
+            // The background arrives; the card loads start in that turn.
+            for (int i = 0; i < 400 && page->numChildren() < 3; ++i) {
+                loop.waitForPost(5);
+                loop.runTurn();
+            }
+            ASSERT_GE(page->numChildren(), 3);
+        }
+        if (moment == 2) {
+            auto* title = page->childByNameDeep("m1_title");
+            for (int i = 0; i < 90 && !title->visible(); ++i)
+                frame();
+            ASSERT_TRUE(title->visible());
+        }
+        TraceLines trace;
+        handle->unload();
+        frame();
+        EXPECT_TRUE(handle->isReleased());
+        runMs(4000);
+        for (auto& l : trace.lines)
+            EXPECT_EQ(l.rfind("M1 ", 0), std::string::npos) << l;
+        EXPECT_TRUE(exits.empty());
+    }
+}

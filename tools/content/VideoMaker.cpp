@@ -1,0 +1,107 @@
+#include "VideoMaker.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace velunta {
+
+namespace {
+
+constexpr int FPS = 30;
+
+void drawFrame(cairo_t* cr, int w, int h, int frame, int frames)
+{
+    double t = double(frame) / FPS;
+    cairo_set_source_rgb(cr, 0.08, 0.2, 0.16);
+    cairo_paint(cr);
+    // A ball that sweeps across, so motion and seeking are visible.
+    cairo_set_source_rgb(cr, 0.95, 0.7, 0.2);
+    cairo_arc(cr, w * (0.1 + 0.8 * frame / double(frames)), h * (0.75 + 0.08 * std::sin(t * 3)), h * 0.06, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_font_size(cr, h * 0.09);
+    cairo_move_to(cr, w * 0.05, h * 0.15);
+    cairo_show_text(cr, "VIDEO PEDAQ API");
+    int ms = frame * 1000 / FPS;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02d:%02d.%d", ms / 60000, ms / 1000 % 60, ms / 100 % 10);
+    cairo_set_font_size(cr, h * 0.22);
+    cairo_move_to(cr, w * 0.18, h * 0.5);
+    cairo_show_text(cr, clock);
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}
+
+void VideoMaker::make(const CatalogueEntry& entry, const std::filesystem::path& file)
+{
+    int w = entry.width, h = entry.height;
+    int ms = std::max(entry.targetMs(), 1000);
+    int frames = ms * FPS / 1000;
+    std::string size = std::to_string(w) + "x" + std::to_string(h);
+    std::string seconds = std::to_string(ms / 1000.0);
+    std::vector<std::string> args = { "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size, "-r", std::to_string(FPS), "-i", "pipe:0",
+        "-f", "lavfi", "-i", "sine=frequency=440:beep_factor=2:sample_rate=44100:duration=" + seconds,
+        "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-threads", "2",
+        "-c:a", "aac", "-b:a", "96k", "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact",
+        "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-movflags", "+faststart", "-f", "mp4", file.string() };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("video: pipe failed");
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("video: fork failed");
+    if (pid == 0) {
+        dup2(fds[0], 0);
+        close(fds[0]);
+        close(fds[1]);
+        execvp("ffmpeg", argv.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    // A broken pipe (ffmpeg died) must be an error of this call, not a signal for the generator.
+    signal(SIGPIPE, SIG_IGN);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    bool ok = cairo_image_surface_get_stride(surface) == w * 4;
+    for (int f = 0; ok && f < frames; ++f) {
+        drawFrame(cr, w, h, f, frames);
+        cairo_surface_flush(surface);
+        ok = writeAll(fds[1], cairo_image_surface_get_data(surface), size_t(w) * h * 4);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    close(fds[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("video: ffmpeg failed for " + entry.path);
+}
+
+}

@@ -1,0 +1,303 @@
+#include "DevServer.h"
+
+#include <chrono>
+#include <fstream>
+#include <httplib.h>
+#include <sstream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace velunta {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contentTypeOf(const std::string& path)
+{
+    auto ends = [&](const char* ext) {
+        std::string e(ext);
+        return path.size() >= e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
+    };
+    if (ends(".png"))
+        return "image/png";
+    if (ends(".jpg") || ends(".jpeg"))
+        return "image/jpeg";
+    if (ends(".mp3"))
+        return "audio/mpeg";
+    if (ends(".mp4"))
+        return "video/mp4";
+    if (ends(".json"))
+        return "application/json";
+    return "application/octet-stream";
+}
+
+std::optional<std::string> readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool isSafeRelative(const std::string& path)
+{
+    if (path.empty() || path.front() == '/')
+        return false;
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (segment.empty() || segment == "." || segment == ".." || segment.find('\\') != std::string::npos
+            || segment.find('\0') != std::string::npos)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+}
+
+DevServer::DevServer(fs::path pack_dir)
+    : m_pack_dir(std::move(pack_dir))
+{
+}
+
+DevServer::~DevServer() { stop(); }
+
+void DevServer::setTls(fs::path cert_file, fs::path key_file)
+{
+    m_cert_file = std::move(cert_file);
+    m_key_file = std::move(key_file);
+}
+
+void DevServer::addRoutes(Routes routes) { m_routes.push_back(std::move(routes)); }
+
+std::string DevServer::baseUrl() const
+{
+    return std::string(m_cert_file.empty() ? "http" : "https") + "://" + HOST + ":" + std::to_string(m_port);
+}
+
+bool DevServer::start(int port)
+{
+    if (m_running)
+        return true;
+    if (m_cert_file.empty()) {
+        m_server = std::make_unique<httplib::Server>();
+    } else {
+        auto tls = std::make_unique<httplib::SSLServer>(m_cert_file.c_str(), m_key_file.c_str());
+        if (!tls->is_valid()) {
+            m_error = "cannot read TLS certificate " + m_cert_file.string() + " or key " + m_key_file.string();
+            return false;
+        }
+        m_server = std::move(tls);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+    // One client fetches the whole pack over one connection; do not cut it after a few requests.
+    m_server->set_keep_alive_max_count(1000000);
+    // Address reuse lets a restarted server bind at once; port sharing is off, so a second server
+    // on a busy port fails instead of silently taking half the connections. No Nagle delay: a
+    // reply's header and body go out as separate writes, and waiting for the client's delayed
+    // acknowledgement would add about 40 ms to every small file.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    });
+    m_server->set_keep_alive_timeout(30);
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+        std::lock_guard lock(m_mutex);
+        m_log.push_back(request.path);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    installContentRoutes(*m_server);
+    for (auto& routes : m_routes)
+        routes(*m_server, *this);
+
+    bool bound = port == 0 ? (m_port = m_server->bind_to_any_port(HOST)) > 0 : m_server->bind_to_port(HOST, port);
+    if (!bound) {
+        m_error = "cannot listen on " + std::string(HOST) + ":" + std::to_string(port);
+        m_server.reset();
+        return false;
+    }
+    if (port != 0)
+        m_port = port;
+    m_running = true;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // httplib ignores a stop() that comes before its loop runs; wait for the loop.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void DevServer::stop()
+{
+    if (!m_running)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopped_cv.notify_all();
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+    m_running = false;
+}
+
+void DevServer::setFault(const std::string& path, Fault fault)
+{
+    std::lock_guard lock(m_mutex);
+    if (fault.mode == FaultMode::None)
+        m_faults.erase(path);
+    else
+        m_faults[path] = std::move(fault);
+}
+
+void DevServer::clearFault(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.erase(path);
+}
+
+void DevServer::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+std::vector<std::string> DevServer::requestLog() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_log;
+}
+
+void DevServer::clearRequestLog()
+{
+    std::lock_guard lock(m_mutex);
+    m_log.clear();
+}
+
+std::optional<Fault> DevServer::faultFor(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_faults.find(path);
+    if (it == m_faults.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void DevServer::waitUntilStopped()
+{
+    std::unique_lock lock(m_mutex);
+    m_stopped_cv.wait(lock, [this] { return m_stopping; });
+}
+
+std::optional<fs::path> DevServer::resolveContent(const std::string& relative) const
+{
+    if (!isSafeRelative(relative))
+        return std::nullopt;
+    std::error_code ec;
+    fs::path root = fs::canonical(m_pack_dir / "struktur" / "content", ec);
+    if (ec)
+        return std::nullopt;
+    // Resolve links too: a link inside the pack must not lead out of it.
+    fs::path file = fs::canonical(root / relative, ec);
+    if (ec || !fs::is_regular_file(file, ec))
+        return std::nullopt;
+    auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (rootEnd != root.end())
+        return std::nullopt;
+    return file;
+}
+
+void DevServer::reply(const httplib::Request& request, httplib::Response& response, std::optional<std::string> bytes,
+    const std::string& contentType)
+{
+    std::optional<Fault> fault = faultFor(request.path);
+    FaultMode mode = fault ? fault->mode : FaultMode::None;
+    if (mode == FaultMode::Body) {
+        bytes = fault->body;
+        mode = FaultMode::None;
+    }
+    if (mode == FaultMode::Hang) {
+        waitUntilStopped();
+        response.status = 503;
+        return;
+    }
+    if (mode == FaultMode::NotFound || (!bytes && mode != FaultMode::ServerError)) {
+        response.status = 404;
+        response.set_content("Not Found", "text/plain");
+        return;
+    }
+    if (mode == FaultMode::ServerError) {
+        response.status = 500;
+        response.set_content("Internal Server Error", "text/plain");
+        return;
+    }
+    auto body = std::make_shared<std::string>(std::move(*bytes));
+    response.status = 200;
+    switch (mode) {
+    case FaultMode::Chunked:
+        response.set_chunked_content_provider(contentType, [body](size_t offset, httplib::DataSink& sink) {
+            const size_t CHUNK = 4096;
+            if (offset < body->size())
+                sink.write(body->data() + offset, std::min(CHUNK, body->size() - offset));
+            if (offset + CHUNK >= body->size())
+                sink.done();
+            return true;
+        });
+        break;
+    case FaultMode::DropMidBody:
+        response.set_content_provider(body->size(), contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
+            size_t half = body->size() / 2;
+            if (offset < half) {
+                sink.write(body->data() + offset, half - offset);
+                return true;
+            }
+            return false; // the connection is closed with the rest of the body missing
+        });
+        break;
+    case FaultMode::Slow: {
+        size_t rate = std::max<size_t>(fault->bytes_per_second, 10);
+        response.set_content_provider(body->size(), contentType, [this, body, rate](size_t offset, size_t, httplib::DataSink& sink) {
+            size_t slice = std::max<size_t>(rate / 10, 1);
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_stopped_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopping; }))
+                    return false;
+            }
+            sink.write(body->data() + offset, std::min(slice, body->size() - offset));
+            return true;
+        });
+        break;
+    }
+    default:
+        response.set_content(*body, contentType);
+        break;
+    }
+}
+
+void DevServer::installContentRoutes(httplib::Server& server)
+{
+    server.Get(MANIFEST_PATH, [this](const httplib::Request& request, httplib::Response& response) {
+        reply(request, response, readFile(m_pack_dir / "struktur" / "manifest.json"), "application/json");
+    });
+    server.Get(R"(/struktur/content/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string relative = request.path.substr(std::string(CONTENT_PREFIX).size());
+        std::optional<std::string> bytes;
+        if (auto file = resolveContent(relative))
+            bytes = readFile(*file);
+        reply(request, response, std::move(bytes), contentTypeOf(relative));
+    });
+}
+
+}
