@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+#include "shell/ModuleSource.h"
+
+namespace velunta {
+
+class ModuleLoader;
+
+// Module files from the install folder's module directory through the platform's module loader.
+// Only paths of the form "modules/<key>.so" with a plain key are accepted: nothing else, and
+// nothing from the content store, is ever opened.
+class PlatformModuleSource final : public ModuleSource {
+public:
+    explicit PlatformModuleSource(ModuleLoader& loader) : m_loader(loader) {}
+
+    // The key of "modules/<key>.so", or "" when the path is not of that form.
+    static std::string keyOf(const std::string& relativePath);
+
+    bool exists(const std::string& relativePath) override;
+    // Throws std::invalid_argument for a path that names no module file.
+    ModuleRunPtr load(const std::string& relativePath, ContainerPtr root, Notices notices) override;
+
+private:
+    ModuleLoader& m_loader;
+};
+
+} // namespace velunta

@@ -1,0 +1,253 @@
+#pragma once
+// The shell on the real platform, headless: the platform's module loader over the shell's fixture
+// modules, the real drawing toolkit and image loader over a content store on disk, a mixer on
+// the manual clock and a loopback server for the requests modules make.
+#include <cairo.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform/sound_mp3_fixture.h"
+#include "ShellProbe.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Platform.h"
+#include "platform/display/Stage.h"
+#include "platform/fs/Files.h"
+#include "platform/image/ImageLoader.h"
+#include "platform/module/ModuleLoader.h"
+#include "platform/net/HttpClient.h"
+#include "platform/sound/Mixer.h"
+#include "platform/tween/TweenEngine.h"
+#include "shell/PlatformModuleSource.h"
+#include "shell/PlatformShellToolkit.h"
+#include "shell/ShellContext.h"
+#include "shell/ShellScreens.h"
+
+namespace velunta::testing {
+
+inline const std::vector<std::string>& mainMenuPictures() {
+    static const std::vector<std::string> files = {
+        "bg_menu_clean.png", "logo_velunta.png", "title_menu_utama.png", "icon_suara.png", "icon_bantuan.png",
+        "icon_keluar.png", "btn_pendahuluan.png", "btn_materi_inti.png", "btn_penutup.png", "btn_profil.png",
+        "btn_rujukan.png", "karakter_siswa.png", "papan_pesan.png", "speech_bubble.png", "dekorasi_buku.png",
+        "dekorasi_tanaman.png", "dekorasi_rumput.png", "dekorasi_daun.png",
+    };
+    return files;
+}
+
+// Answers the busy module's request: at once after a few milliseconds, or held until released.
+struct LoopbackServer {
+    httplib::Server server;
+    std::thread thread;
+    int port { 0 };
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool hold { false };
+
+    LoopbackServer() {
+        server.Get(FIXTURE_REQUEST_PATH, [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex);
+            if (hold)
+                cv.wait_for(lock, std::chrono::seconds(5), [this] { return !hold; });
+            else
+                cv.wait_for(lock, std::chrono::milliseconds(5));
+            res.set_content("ok", "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~LoopbackServer() {
+        setHold(false);
+        server.stop();
+        thread.join();
+    }
+    void setHold(bool h) {
+        {
+            std::lock_guard lock(mutex);
+            hold = h;
+        }
+        cv.notify_all();
+    }
+    std::string host() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+class PlatformShell : public ShellContext {
+public:
+    static std::filesystem::path installDir() { return VELUNTA_SHELL_TEST_INSTALL; }
+
+    ManualClock clock;
+    EventLoop runLoop { clock };
+    std::shared_ptr<Stage> stage { std::make_shared<Stage>() };
+    ContainerPtr main { std::make_shared<Container>() };
+    std::filesystem::path storage { makeStorage() };
+    Files files { runLoop, storage.string(), installDir().string() };
+    ImageLoader images { runLoop, files };
+    Mixer audio { runLoop, MixerOptions { AudioDeviceKind::NullLoopClock } };
+    LoopbackServer server;
+    HttpClient http { runLoop };
+    TweenEngine tweens { runLoop };
+    ModuleLoader loader { runLoop, stage.get(), installDir() };
+    PlatformShellToolkit kit { images };
+    PlatformModuleSource source { loader };
+    std::string returnPage { "MAIN_MENU" };
+    bool intro { false };
+    int indicatorRaises { 0 };
+    std::unique_ptr<ShellScreens> screens;
+
+    PlatformShell() {
+        Platform& p = Platform::get();
+        p = Platform {};
+        p.loop = &runLoop;
+        p.stage = stage.get();
+        p.files = &files;
+        p.images = &images;
+        p.mixer = &audio;
+        p.http = &http;
+        p.tweens = &tweens;
+        p.modules = &loader;
+        p.serverHost = server.host();
+        *velunta_shell_probe() = ShellProbe {};
+        stage->addChild(main);
+        screens = std::make_unique<ShellScreens>(*this);
+    }
+    ~PlatformShell() override {
+        screens.reset();
+        server.setHold(false);
+        settle();
+        stage->removeChildren();
+        Platform::get() = Platform {};
+        std::error_code ec;
+        std::filesystem::remove_all(storage, ec);
+    }
+
+    static std::filesystem::path makeStorage() {
+        static int counter = 0;
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("velunta-shell-platform-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(dir / "content");
+        return dir;
+    }
+
+    // Content: a picture of the given size, an MP3 tone.
+    void addPicture(const std::string& path, int w = 100, int h = 50) {
+        auto file = storage / "content" / path;
+        std::filesystem::create_directories(file.parent_path());
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 0.2, 0.5, 0.8);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(s, file.c_str());
+        cairo_surface_destroy(s);
+    }
+    void addMainMenu() {
+        for (auto& f : mainMenuPictures())
+            addPicture("image/menu/" + f);
+    }
+    void addMp3(const std::string& path, double seconds) {
+        Mp3Spec spec;
+        spec.seconds = seconds;
+        auto file = storage / "content" / path;
+        std::filesystem::create_directories(file.parent_path());
+        writeFile(file, encodeSineMp3(spec));
+    }
+
+    Container& mainContainer() override { return *main; }
+    EventLoop& loop() override { return runLoop; }
+    Mixer* mixer() override { return &audio; }
+    ShellToolkit& toolkit() override { return kit; }
+    ModuleSource& modules() override { return source; }
+    bool contentExists(const std::string& p) override { return files.contentExists(p); }
+    std::string contentFile(const std::string& p) override { return files.contentNativePath(p); }
+    void bringDownloadIndicatorToFront() override { ++indicatorRaises; }
+    void removeLoadingUI() override {}
+    const std::string& moduleReturnPage() const override { return returnPage; }
+    void setModuleReturnPage(const std::string& page) override { returnPage = page; }
+    bool introStarted() const override { return intro; }
+    void setIntroStarted(bool s) override { intro = s; }
+
+    ModuleHost& host() { return screens->host(); }
+
+    // One 30 fps frame.
+    void frame() {
+        clock.advance(33);
+        runLoop.runTurn();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    void runMs(int64_t ms) {
+        const int64_t end = clock.nowMs() + ms;
+        while (clock.nowMs() < end)
+            frame();
+    }
+    // Real time passes with the clock held, turn by turn, until done() (false after 20 s).
+    bool waitFor(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            runLoop.waitForPost(5);
+            runLoop.runTurn();
+        }
+        return true;
+    }
+    // Until nothing is in flight, then one more turn.
+    bool settle() {
+        bool ok = waitFor([&] { return runLoop.pendingAsync() == 0; });
+        runLoop.runTurn();
+        return ok;
+    }
+    bool showMainMenu() {
+        screens->showMenu();
+        return waitFor([&] { return screens->mainMenu().menuReady(); });
+    }
+
+    DisplayObject* named(const std::string& name) { return main->childByNameDeep(name); }
+    DisplayObject* top() { return main->numChildren() ? main->childAt(main->numChildren() - 1) : nullptr; }
+    bool clickNamed(const std::string& name) {
+        auto* obj = named(name);
+        if (!obj)
+            return false;
+        Rect r = obj->getBounds(nullptr);
+        clickAt(r.x + r.width / 2, r.y + r.height / 2);
+        return true;
+    }
+    void clickAt(float x, float y) {
+        stage->pointerMove(x, y);
+        stage->pointerDown(x, y);
+        stage->pointerUp(x, y);
+        runLoop.runTurn();
+    }
+    std::vector<std::string> texts(DisplayObject* root) {
+        std::vector<std::string> out;
+        std::function<void(DisplayObject*)> walk = [&](DisplayObject* o) {
+            if (!o->textContent().empty())
+                out.push_back(o->textContent());
+            if (o->isContainer())
+                for (auto& c : static_cast<Container*>(o)->children())
+                    walk(c.get());
+        };
+        if (root)
+            walk(root);
+        return out;
+    }
+    // Channels of a content file held or playing.
+    int playing(const std::string& path) {
+        auto sources = audio.playingSources();
+        return int(std::count(sources.begin(), sources.end(), contentFile(path)));
+    }
+};
+
+} // namespace velunta::testing
