@@ -20,9 +20,8 @@
 namespace velunta {
 
 Main::Main() {
-    // Listening is set up here, but init needs shared_from_this and the stage, so it runs only
-    // when the object is on the stage: at once if it already is (the owner calls init), or when
-    // it is added.
+    // A new object is on no stage yet: init runs the moment it is added to one (an owner that
+    // adds it elsewhere first may call init itself once it is on the stage).
     m_added_listener = addEventListener(events::ADDED_TO_STAGE, [this](Event&) { init(); });
 }
 
@@ -37,6 +36,10 @@ void Main::init() {
     trace("SHELL INIT");
 
     Platform& platform = Platform::get();
+    if (!platform.loop) {
+        trace("SHELL INIT ERROR: ", "no event loop in this run");
+        return;
+    }
     // Stage set-up. The loop runs at 30 frames per second and the renderer stretches the 1280 x 720
     // stage (origin top left) over the whole window, width and height apart. Full-screen is asked
     // for now; the window asks again by itself on every activation and nothing else reacts to it.
