@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/core/Log.h"
@@ -192,6 +193,15 @@ std::vector<std::string> Runtime::playingPaths() {
     return out;
 }
 
-std::vector<std::string> Runtime::serverRequests() { return {}; }
+std::vector<std::string> Runtime::serverRequests() {
+    std::vector<std::string> out;
+    if (m_options.serverLogPath.empty())
+        return out;
+    std::ifstream in(m_options.serverLogPath);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            out.push_back(line);
+    return out;
+}
 
 } // namespace velunta

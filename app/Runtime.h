@@ -20,6 +20,8 @@ struct RuntimeOptions {
     std::string installDir;
     // scheme://host[:port]; empty = the build setting.
     std::string serverHost;
+    // A file the stand-in server appends each request path to (for expect-request); optional.
+    std::string serverLogPath;
     // Headless: the longest real time one frame waits for work in flight before it runs anyway.
     int asyncWaitMs { 20000 };
 };

@@ -14,7 +14,7 @@
 using namespace velunta;
 
 static int usage() {
-    std::cerr << "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] SCRIPT\n";
+    std::cerr << "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] SCRIPT\n";
     return 2;
 }
 
@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--install") {
             if (!value(opt.installDir))
+                return usage();
+        } else if (a == "--server-log") {
+            if (!value(opt.serverLogPath))
                 return usage();
         } else if (a == "--server") {
             if (!value(opt.serverHost))

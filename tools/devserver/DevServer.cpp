@@ -1,5 +1,7 @@
 #include "DevServer.h"
 
+#include <cstdio>
+
 #include <chrono>
 #include <fstream>
 #include <httplib.h>
@@ -67,7 +69,12 @@ DevServer::DevServer(fs::path pack_dir)
 {
 }
 
-DevServer::~DevServer() { stop(); }
+DevServer::~DevServer()
+{
+    stop();
+    if (m_log_file)
+        std::fclose(m_log_file);
+}
 
 void DevServer::setTls(fs::path cert_file, fs::path key_file)
 {
@@ -115,6 +122,10 @@ bool DevServer::start(int port)
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
         m_log.push_back(request.path);
+        if (m_log_file) {
+            std::fprintf(m_log_file, "%s\n", request.path.c_str());
+            std::fflush(m_log_file);
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     installContentRoutes(*m_server);
@@ -172,6 +183,15 @@ void DevServer::clearFaults()
 {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
+}
+
+bool DevServer::setLogFile(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_log_file)
+        std::fclose(m_log_file);
+    m_log_file = std::fopen(path.c_str(), "a");
+    return m_log_file != nullptr;
 }
 
 std::vector<std::string> DevServer::requestLog() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 // The stand-in server on loopback. It serves the content pack under /struktur/ (DevServer's own
 // routes) and any further route sets added before start (the school-data endpoints add theirs
 // through addRoutes). Every reply can be replaced by an injected fault, per request path, and
@@ -63,6 +64,8 @@ public:
     static std::string contentPath(const std::string& relative) { return CONTENT_PREFIX + relative; }
 
     std::vector<std::string> requestLog() const;
+    // Also appends every request path to a file, one a line, as it arrives (for scripts).
+    bool setLogFile(const std::string& path);
     void clearRequestLog();
 
     // Replies with the given bytes unless a fault is set for the request's path; routes use it
@@ -94,6 +97,7 @@ private:
     bool m_stopping { false };
     std::map<std::string, Fault> m_faults;
     std::vector<std::string> m_log;
+    FILE* m_log_file { nullptr };
 };
 
 }

@@ -1,5 +1,5 @@
 // velunta-devserver --pack DIR [--port N] [--tls] [--cert-dir DIR] [--fault PATH=MODE]...
-//                   [--manifest VARIANT] [--slow-rate BYTES_PER_SECOND]
+//                   [--manifest VARIANT] [--slow-rate BYTES_PER_SECOND] [--log FILE]
 // Serves the stand-in content pack on 127.0.0.1 until interrupted.
 
 #include "DevServer.h"
@@ -12,7 +12,8 @@
 namespace {
 
 constexpr const char* USAGE = "usage: velunta-devserver --pack DIR [--port N] [--tls] [--cert-dir DIR] "
-                              "[--fault PATH=404|500|chunked|drop|slow|hang]... [--manifest VARIANT] [--slow-rate BYTES]";
+                              "[--fault PATH=404|500|chunked|drop|slow|hang]... [--manifest VARIANT] [--slow-rate BYTES] "
+                              "[--log FILE]";
 
 int usage(const std::string& why = "")
 {
@@ -37,7 +38,7 @@ bool parseNumber(const std::string& text, long min, long max, long& value)
 
 int main(int argc, char** argv)
 {
-    std::string pack, certDir = VELUNTA_DEVSERVER_CERT_DIR;
+    std::string pack, logFile, certDir = VELUNTA_DEVSERVER_CERT_DIR;
     long port = VELUNTA_DEVSERVER_PORT, slowRate = 20000;
     bool tls = false;
     std::vector<std::pair<std::string, velunta::Fault>> faults;
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
         } else if (arg == "--port" && hasValue) {
             if (!parseNumber(argv[++i], 1, 65535, port))
                 return usage("bad port");
+        } else if (arg == "--log" && hasValue) {
+            logFile = argv[++i];
         } else if (arg == "--tls") {
             tls = true;
         } else if (arg == "--cert-dir" && hasValue) {
@@ -96,6 +99,10 @@ int main(int argc, char** argv)
     for (auto& [path, fault] : faults) {
         fault.bytes_per_second = size_t(slowRate);
         server.setFault(path, fault);
+    }
+    if (!logFile.empty() && !server.setLogFile(logFile)) {
+        std::cerr << "velunta-devserver: cannot write " << logFile << "\n";
+        return 1;
     }
     if (!server.start(int(port))) {
         std::cerr << "velunta-devserver: " << server.error() << "\n";
