@@ -1,15 +1,13 @@
 #include "shell/MainMenu.h"
 
+#include "common/ReturnPages.h"
 #include "platform/core/Log.h"
 #include "shell/MenuSounds.h"
 #include "shell/ModuleHost.h"
 #include "shell/Popups.h"
-#include "shell/ShellNames.h"
 #include "shell/SubMenus.h"
 
 namespace velunta {
-
-using namespace shellnames;
 
 namespace {
 
@@ -62,7 +60,7 @@ void MainMenu::showMenu() {
     m_parts.host->removeModuleBackButton();
     m_context.removeLoadingUI();
     m_parts.subMenus->removeMateriMenu();
-    m_context.setModuleReturnPage(MAIN_MENU);
+    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
     if (showExistingLayer()) {
         m_parts.sounds->prepareClickSound();
         return;
@@ -203,7 +201,7 @@ void MainMenu::onMateri() {
     if (!m_menu_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MATERI_MENU);
+    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
     m_parts.subMenus->showMateriMenu();
 }
 
@@ -218,7 +216,7 @@ void MainMenu::onProfil() {
     if (!m_menu_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MAIN_MENU);
+    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
     m_parts.host->openModule(modulePath("profil"));
 }
 
