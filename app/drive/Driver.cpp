@@ -201,12 +201,16 @@ int runSteps(DriveHost& host, const std::vector<Step>& steps, std::ostream& out,
                 return fail((on ? "playing: " : "not playing: ") + a[0] + " (playing:" + list + ")");
             }
         } else if (c == "expect-request" || c == "expect-no-request") {
+            // PATH matches itself with or without a query; PATH* matches every path it begins.
             auto reqs = host.serverRequests();
+            const bool prefix = !a[0].empty() && a[0].back() == '*';
+            const std::string want = prefix ? a[0].substr(0, a[0].size() - 1) : a[0];
             bool seen = false;
             for (auto& r : reqs)
-                seen = seen || r == a[0] || r.rfind(a[0] + "?", 0) == 0;
+                seen = seen || (prefix ? r.rfind(want, 0) == 0 : r == want || r.rfind(want + "?", 0) == 0);
             if (seen != (c == "expect-request"))
-                return fail((seen ? "server received " : "server did not receive ") + a[0]);
+                return fail((seen ? "server received " : "server did not receive ") + a[0] + " (" +
+                            std::to_string(reqs.size()) + " requests)");
         } else if (c == "expect-exit") {
             int code = -1;
             if (!parseNumber(a[0], n1))
