@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -71,7 +72,12 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     InputPump* input = s.input.get();
     if (!options.headless)
         rt->m_loop->setInputPump([input] { input->pump(); });
-    rt->m_loop->setRenderer([renderer, stage] { renderer->renderFrame(*stage); });
+    const int64_t drawEvery = options.headless ? std::max(1, options.headlessDrawEvery) : 1;
+    const int64_t* frameIndex = &rt->m_frame_index;
+    rt->m_loop->setRenderer([renderer, stage, drawEvery, frameIndex] {
+        if (*frameIndex % drawEvery == 0)
+            renderer->renderFrame(*stage);
+    });
 
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
     s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));

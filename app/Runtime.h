@@ -24,6 +24,9 @@ struct RuntimeOptions {
     std::string serverLogPath;
     // Headless: the longest real time one frame waits for work in flight before it runs anyway.
     int asyncWaitMs { 20000 };
+    // Headless: the stage is drawn on every Nth frame only (1: every frame). Screenshots always
+    // draw the current state; software drawing is most of a headless frame's cost.
+    int headlessDrawEvery { 1 };
 };
 
 // One run of the app: builds every platform service, fills Platform::get(), and drives the loop,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "common/AppConstants.h"
 #include "common/ContentPaths.h"
@@ -13,9 +14,14 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/Files.h"
+#include "platform/image/ImageLoader.h"
+#include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextField.h"
 #include "platform/window/Window.h"
+#include "shell/PlatformModuleSource.h"
+#include "shell/PlatformShellToolkit.h"
+#include "shell/ShellScreens.h"
 
 namespace velunta {
 
@@ -25,7 +31,14 @@ Main::Main() {
     m_added_listener = addEventListener(events::ADDED_TO_STAGE, [this](Event&) { init(); });
 }
 
-Main::~Main() { m_downloader.reset(); }
+Main::~Main() {
+    // The downloader first (no notice reaches the screens), then the screens: an open module is
+    // unloaded before the menus, the toolkit and the module source go.
+    m_downloader.reset();
+    m_screens.reset();
+    m_module_source.reset();
+    m_toolkit.reset();
+}
 
 void Main::init() {
     if (m_init_done || !isOnStage())
@@ -45,10 +58,22 @@ void Main::init() {
     // for now; the window asks again by itself on every activation and nothing else reacts to it.
     kembaliFullscreen();
 
+    createScreens();
     createLoadingUI();
     ContentDownloader::View& view = *this;
     m_downloader = std::make_unique<ContentDownloader>(*platform.loop, downloadServices(), view);
     m_downloader->loadManifest();
+}
+
+void Main::createScreens() {
+    Platform& platform = Platform::get();
+    if (!platform.images || !platform.modules) {
+        trace("SHELL SCREENS: ", "none in this run (no image or module loader)");
+        return;
+    }
+    m_toolkit = std::make_unique<PlatformShellToolkit>(*platform.images);
+    m_module_source = std::make_unique<PlatformModuleSource>(*platform.modules);
+    m_screens = std::make_unique<ShellScreens>(*this);
 }
 
 void Main::kembaliFullscreen() {
@@ -171,9 +196,35 @@ void Main::setBootProgress(double fraction) {
         m_progress_bar->setScaleX(static_cast<float>(std::clamp(fraction, 0.0, 1.0)));
 }
 
-// --- content store ---
+// --- what the screens share with Main ---
 
-std::string Main::contentFile(const std::string& relativePath) const {
+EventLoop& Main::loop() {
+    EventLoop* loop = Platform::get().loop;
+    if (!loop)
+        throw std::logic_error("no event loop in this run");
+    return *loop;
+}
+
+Mixer* Main::mixer() { return Platform::get().mixer; }
+
+ShellToolkit& Main::toolkit() {
+    if (!m_toolkit)
+        throw std::logic_error("no shell toolkit in this run");
+    return *m_toolkit;
+}
+
+ModuleSource& Main::modules() {
+    if (!m_module_source)
+        throw std::logic_error("no module source in this run");
+    return *m_module_source;
+}
+
+bool Main::contentExists(const std::string& relativePath) {
+    auto* files = Platform::get().files;
+    return files && files->contentExists(relativePath);
+}
+
+std::string Main::contentFile(const std::string& relativePath) {
     auto* files = Platform::get().files;
     return files ? files->contentNativePath(relativePath) : std::string();
 }
@@ -188,29 +239,44 @@ bool Main::menuFilesExist() const {
 void Main::openFirstScreen() {
     removeLoadingUI();
     createDownloadIndicator();
-    m_module_return_page = std::string(PAGE_MAIN_MENU);
-    if (moduleFileExists("intro")) {
+    m_module_return_page = PAGE_MAIN_MENU;
+    const std::string intro = modulePath("intro");
+    if (moduleFileExists(intro)) {
         m_intro_started = true;
-        openModule("intro");
+        openModule(intro);
     } else {
         m_intro_started = false;
         showMenu();
     }
 }
 
-bool Main::moduleFileExists(const std::string& key) const {
+bool Main::moduleFileExists(const std::string& relativePath) {
+    if (m_module_source)
+        return m_module_source->exists(relativePath);
+    // A run without a module loader still answers from the install folder.
     auto* files = Platform::get().files;
-    if (!files)
+    const std::string key = PlatformModuleSource::keyOf(relativePath);
+    if (!files || key.empty())
         return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(files->moduleDir() + "/" + key + ".so", ec);
 }
 
-void Main::openModule(const std::string& key) { trace("OPEN MODULE: ", key); }
+void Main::openModule(const std::string& relativePath) {
+    if (!m_screens) {
+        trace("OPEN MODULE: ", relativePath + " (no module slot in this run)");
+        return;
+    }
+    m_screens->openModule(relativePath);
+}
 
 void Main::showMenu() {
-    removeLoadingUI();
-    trace("SHOW MENU");
+    if (!m_screens) {
+        removeLoadingUI();
+        trace("SHOW MENU: ", "no menus in this run");
+        return;
+    }
+    m_screens->showMenu();
 }
 
 // --- download indicator ---

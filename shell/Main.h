@@ -4,19 +4,25 @@
 
 #include "platform/display/Container.h"
 #include "shell/ContentDownloader.h"
+#include "shell/ShellContext.h"
 
 namespace velunta {
 
 class Bitmap;
+class PlatformModuleSource;
+class PlatformShellToolkit;
 class Shape;
+class ShellScreens;
 class TextField;
 
 // The application shell: the container of everything the application shows, for the whole run.
 // It sets up the stage, shows the loading screen, brings the content store up to date from the
 // content server (or starts offline), then opens the first screen and lets the background
 // download run while the student works. Every screen of the shell is built in code as a child of
-// Main; the one added or raised last lies on top.
-class Main final : public Container, private ContentDownloader::View {
+// Main; the one added or raised last lies on top. The screens after start-up (module slot, popups,
+// menu sounds, menus) are a ShellScreens on the platform's toolkit and module loader, built by init
+// when the run has both; Main is their ShellContext.
+class Main final : public Container, public ShellContext, private ContentDownloader::View {
 public:
     // Runs init at once when already on the stage, otherwise the moment it is added to it.
     Main();
@@ -31,28 +37,39 @@ public:
     void kembaliFullscreen();
 
     void createLoadingUI();
-    // Safe at any time, also when the loading screen is already gone.
-    void removeLoadingUI();
 
-    // Relative path → native path of that file in the content store (empty for a refused path).
-    std::string contentFile(const std::string& relativePath) const;
     bool menuFilesExist() const;
 
-    // The module slot and the main menu. They leave a plain stage until the module host and the
-    // menus are built on them.
-    void openModule(const std::string& key);
+    // The module slot: opens the module file at a path relative to the install folder
+    // ("modules/<key>.so"); callers set the return page first.
+    void openModule(const std::string& relativePath);
+    // The main menu (closes any open module first).
     void showMenu();
-    bool moduleFileExists(const std::string& key) const;
+    // Whether the install folder holds the module file at that relative path.
+    bool moduleFileExists(const std::string& relativePath);
 
     void createDownloadIndicator();
     void showDownloadIndicator();
-    void bringDownloadIndicatorToFront();
 
-    const std::string& moduleReturnPage() const { return m_module_return_page; }
-    void setModuleReturnPage(std::string page) { m_module_return_page = std::move(page); }
-    bool introStarted() const { return m_intro_started; }
-    void setIntroStarted(bool started) { m_intro_started = started; }
+    // ShellContext
+    Container& mainContainer() override { return *this; }
+    EventLoop& loop() override;
+    Mixer* mixer() override;
+    ShellToolkit& toolkit() override;
+    ModuleSource& modules() override;
+    bool contentExists(const std::string& relativePath) override;
+    // Relative path → native path of that file in the content store (empty for a refused path).
+    std::string contentFile(const std::string& relativePath) override;
+    void bringDownloadIndicatorToFront() override;
+    void removeLoadingUI() override;
+    const std::string& moduleReturnPage() const override { return m_module_return_page; }
+    void setModuleReturnPage(const std::string& page) override { m_module_return_page = page; }
+    bool introStarted() const override { return m_intro_started; }
+    void setIntroStarted(bool started) override { m_intro_started = started; }
+
     bool initDone() const { return m_init_done; }
+    // The screens after start-up; null before init and in runs without an image or module loader.
+    ShellScreens* screens() const { return m_screens.get(); }
 
     ContentDownloader* downloader() { return m_downloader.get(); }
     // The loading screen's pieces while it is shown (null once removed).
@@ -93,6 +110,7 @@ private:
     void hideDownloadIndicator() override;
 
     ContentDownloader::Services downloadServices();
+    void createScreens();
 
     ListenerId m_added_listener { 0 };
     bool m_init_done { false };
@@ -105,6 +123,10 @@ private:
     std::shared_ptr<Container> m_download_indicator;
     std::shared_ptr<TextField> m_download_indicator_text;
     std::unique_ptr<ContentDownloader> m_downloader;
+    std::unique_ptr<PlatformShellToolkit> m_toolkit;
+    std::unique_ptr<PlatformModuleSource> m_module_source;
+    // After the toolkit and module source: destroyed before them.
+    std::unique_ptr<ShellScreens> m_screens;
 };
 
 } // namespace velunta

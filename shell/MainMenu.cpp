@@ -1,15 +1,13 @@
 #include "shell/MainMenu.h"
 
+#include "common/ReturnPages.h"
 #include "platform/core/Log.h"
 #include "shell/MenuSounds.h"
 #include "shell/ModuleHost.h"
 #include "shell/Popups.h"
-#include "shell/ShellNames.h"
 #include "shell/SubMenus.h"
 
 namespace velunta {
-
-using namespace shellnames;
 
 namespace {
 
@@ -20,14 +18,15 @@ struct MenuPicture {
 };
 
 // Build (stacking) order, first lowest. Decorations lie above the buttons, so their boxes are
-// kept off them.
+// kept off them. The icons sit below the download indicator's place at the top right, and the
+// speech bubble above the grass strip that is drawn after it.
 constexpr MenuPicture MENU_PICTURES[] = {
     { "bg_menu_clean.png", "bgMenu", 0, 0, 1280, 720 },
     { "logo_velunta.png", "logoMenu", 30, 20, 200, 0 },
     { "title_menu_utama.png", "titleMenu", 405, 20, 470, 0 },
-    { "icon_suara.png", "iconSuara", 1055, 25, 55, 0 },
-    { "icon_bantuan.png", "iconBantuan", 1125, 25, 55, 0 },
-    { "icon_keluar.png", "iconKeluar", 1195, 25, 55, 0 },
+    { "icon_suara.png", "iconSuara", 1055, 70, 55, 0 },
+    { "icon_bantuan.png", "iconBantuan", 1125, 70, 55, 0 },
+    { "icon_keluar.png", "iconKeluar", 1195, 70, 55, 0 },
     { "btn_pendahuluan.png", "btnPendahuluan", 130, 230, 320, 0 },
     { "btn_materi_inti.png", "btnMateri", 480, 230, 320, 0 },
     { "btn_penutup.png", "btnPenutup", 830, 230, 320, 0 },
@@ -35,7 +34,7 @@ constexpr MenuPicture MENU_PICTURES[] = {
     { "btn_rujukan.png", "btnRujukan", 655, 350, 320, 0 },
     { "karakter_siswa.png", "karakterMenu", 20, 380, 250, 0 },
     { "papan_pesan.png", "papanPesan", 1000, 330, 150, 0 },
-    { "speech_bubble.png", "speechBubble", 280, 590, 220, 0 },
+    { "speech_bubble.png", "speechBubble", 250, 465, 220, 0 },
     { "dekorasi_buku.png", "dekorBuku", 1070, 560, 190, 0 },
     { "dekorasi_tanaman.png", "dekorTanaman", 900, 520, 150, 0 },
     { "dekorasi_rumput.png", "dekorRumput", 0, 640, 1280, 0 },
@@ -62,7 +61,7 @@ void MainMenu::showMenu() {
     m_parts.host->removeModuleBackButton();
     m_context.removeLoadingUI();
     m_parts.subMenus->removeMateriMenu();
-    m_context.setModuleReturnPage(MAIN_MENU);
+    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
     if (showExistingLayer()) {
         m_parts.sounds->prepareClickSound();
         return;
@@ -203,7 +202,7 @@ void MainMenu::onMateri() {
     if (!m_menu_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MATERI_MENU);
+    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
     m_parts.subMenus->showMateriMenu();
 }
 
@@ -218,7 +217,7 @@ void MainMenu::onProfil() {
     if (!m_menu_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MAIN_MENU);
+    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
     m_parts.host->openModule(modulePath("profil"));
 }
 

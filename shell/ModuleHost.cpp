@@ -2,18 +2,17 @@
 
 #include <exception>
 
+#include "common/ExitEvents.h"
+#include "common/ReturnPages.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuSounds.h"
 #include "shell/Popups.h"
-#include "shell/ShellNames.h"
 #include "shell/ShellToolkit.h"
 #include "shell/SubMenus.h"
 
 namespace velunta {
-
-using namespace shellnames;
 
 ModuleHost::ModuleHost(ShellContext& context, ShellParts& parts) : m_context(context), m_parts(parts) {}
 
@@ -162,21 +161,21 @@ void ModuleHost::moduleHome(Event& e) {
 
 void ModuleHost::moduleMateriExit(Event& e) {
     trace("MODULE EXIT: ", e.type);
-    m_context.setModuleReturnPage(MATERI_MENU);
+    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
     closeFromExitEvent(e);
 }
 
 void ModuleHost::returnToModuleSource() {
     const std::string page = m_context.moduleReturnPage();
     trace("RETURN TO: ", page);
-    if (page == PENDAHULUAN_MENU) {
+    if (page == PAGE_PENDAHULUAN) {
         m_parts.subMenus->showPendahuluanMenu();
-    } else if (page == PENUTUP_MENU) {
+    } else if (page == PAGE_PENUTUP_MENU) {
         m_parts.subMenus->showPenutupMenu();
-    } else if (page == MATERI_MENU) {
+    } else if (page == PAGE_MATERI_MENU) {
         m_parts.subMenus->restoreMateriMenu();
     } else {
-        m_context.setModuleReturnPage(MAIN_MENU);
+        m_context.setModuleReturnPage(PAGE_MAIN_MENU);
         m_parts.subMenus->removeMateriMenu();
         if (!m_parts.mainMenu->showExistingLayer())
             m_parts.mainMenu->showMenu();

@@ -1,5 +1,6 @@
 #include "shell/SubMenus.h"
 
+#include "common/ReturnPages.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
@@ -7,12 +8,10 @@
 #include "shell/MenuSounds.h"
 #include "shell/ModuleHost.h"
 #include "shell/Popups.h"
-#include "shell/ShellNames.h"
 #include "shell/ShellToolkit.h"
 
 namespace velunta {
 
-using namespace shellnames;
 using Outcome = ContentPictureLoader::Outcome;
 
 namespace {
@@ -150,11 +149,11 @@ void SubMenus::buildPendahuluanMenu() {
     for (const auto& p : PENDAHULUAN_PICTURES)
         m_pendahuluan_holders.push_back(loadPendahuluanImage(p.file, p.name, p.x, p.y, p.width, p.height));
     const auto& h = m_pendahuluan_holders;
-    wireClick(find(h, "pendahuluanBtnMotivasi"), [this] { openFromMenu(PENDAHULUAN_MENU, "motivasi"); },
+    wireClick(find(h, "pendahuluanBtnMotivasi"), [this] { openFromMenu(PAGE_PENDAHULUAN, "motivasi"); },
               m_pendahuluan_wiring);
-    wireClick(find(h, "pendahuluanBtnTujuan"), [this] { openFromMenu(PENDAHULUAN_MENU, "tujuan_pembelajaran"); },
+    wireClick(find(h, "pendahuluanBtnTujuan"), [this] { openFromMenu(PAGE_PENDAHULUAN, "tujuan_pembelajaran"); },
               m_pendahuluan_wiring);
-    wireClick(find(h, "pendahuluanBtnKuis"), [this] { openFromMenu(PENDAHULUAN_MENU, "kuis_diagnostik"); },
+    wireClick(find(h, "pendahuluanBtnKuis"), [this] { openFromMenu(PAGE_PENDAHULUAN, "kuis_diagnostik"); },
               m_pendahuluan_wiring);
     wireClick(find(h, "pendahuluanBtnBack"),
               [this] {
@@ -222,10 +221,10 @@ void SubMenus::setupPenutupButton(DisplayObject* holder, std::function<void()> h
 
 void SubMenus::startPenutupMenu() {
     const auto& h = m_penutup_holders;
-    setupPenutupButton(find(h, "penutupBtnTindakLanjut"), [this] { openFromMenu(PENUTUP_MENU, "tindak_lanjut"); });
-    setupPenutupButton(find(h, "penutupBtnKesimpulan"), [this] { openFromMenu(PENUTUP_MENU, "simpulan_refleksi"); });
-    setupPenutupButton(find(h, "penutupBtnPenguatan"), [this] { openFromMenu(PENUTUP_MENU, "penguatan_pesan"); });
-    setupPenutupButton(find(h, "penutupBtnPantun"), [this] { openFromMenu(PENUTUP_MENU, "pantun_penutup"); });
+    setupPenutupButton(find(h, "penutupBtnTindakLanjut"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "tindak_lanjut"); });
+    setupPenutupButton(find(h, "penutupBtnKesimpulan"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "simpulan_refleksi"); });
+    setupPenutupButton(find(h, "penutupBtnPenguatan"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "penguatan_pesan"); });
+    setupPenutupButton(find(h, "penutupBtnPantun"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "pantun_penutup"); });
     wireClick(find(h, "penutupBtnBack"),
               [this] {
                   m_parts.sounds->playClickSound();
@@ -346,7 +345,7 @@ void SubMenus::openMateriPembelajaran() {
     if (!m_materi_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MATERI_MENU);
+    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
     showPopupPengertian();
 }
 
@@ -354,7 +353,7 @@ void SubMenus::openContohTeksLHO() {
     if (!m_materi_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MATERI_MENU);
+    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
     hideMateriMenu();
     m_parts.host->openModule(modulePath("contoh_teks_lho"));
 }
@@ -363,7 +362,7 @@ void SubMenus::openKuisInteraktif() {
     if (!m_materi_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MATERI_MENU);
+    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
     hideMateriMenu();
     m_parts.host->openModule(modulePath("kuis_interaktif"));
 }
@@ -372,7 +371,7 @@ void SubMenus::openLKPDDigital() {
     if (!m_materi_ready)
         return;
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MATERI_MENU);
+    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
     hideMateriMenu();
     m_parts.host->openModule(modulePath("LKPD"));
 }
@@ -415,7 +414,7 @@ void SubMenus::onMateriBackClick() { backFromMateriMenu(); }
 
 void SubMenus::backFromMateriMenu() {
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(MAIN_MENU);
+    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
     removeMateriMenu();
     if (!m_parts.mainMenu->showExistingLayer())
         m_parts.mainMenu->showMenu();
@@ -486,7 +485,7 @@ ContainerPtr SubMenus::showPopupPengertian() {
         button->addEventListener(events::CLICK, [this, key](Event&) {
             m_parts.sounds->playClickSound();
             closePopupPengertian();
-            m_context.setModuleReturnPage(MATERI_MENU);
+            m_context.setModuleReturnPage(PAGE_MATERI_MENU);
             m_parts.host->openModule(modulePath(key));
         });
         panel->addChild(button);

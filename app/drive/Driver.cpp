@@ -1,5 +1,6 @@
 #include "app/drive/Driver.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -177,6 +178,24 @@ int runSteps(DriveHost& host, const std::vector<Step>& steps, std::ostream& out,
             if (!host.screenshot(a[0], e))
                 return fail(e);
             out << "shot " << a[0] << "\n";
+        } else if (c == "expect-box") {
+            // NAME X Y W H: the stage bounds of a visible object, each within 2 px.
+            DisplayObject* o = findName(host.stage(), a[0]);
+            if (!o)
+                return fail("no visible object named '" + a[0] + "'");
+            double want[4];
+            for (int i = 0; i < 4; ++i)
+                if (!parseNumber(a[i + 1], want[i]))
+                    return fail("not a number: " + a[i + 1]);
+            Rect r = o->getBounds(nullptr);
+            const double got[4] = { r.x, r.y, r.width, r.height };
+            for (int i = 0; i < 4; ++i)
+                if (std::abs(got[i] - want[i]) > 2) {
+                    char buf[128];
+                    std::snprintf(buf, sizeof buf, "box of '%s' is %.1f,%.1f %.1fx%.1f", a[0].c_str(), got[0], got[1],
+                                  got[2], got[3]);
+                    return fail(buf);
+                }
         } else if (c == "expect-text") {
             if (!findText(host.stage(), a[0]))
                 return fail("expected text '" + a[0] + "'");
@@ -201,12 +220,16 @@ int runSteps(DriveHost& host, const std::vector<Step>& steps, std::ostream& out,
                 return fail((on ? "playing: " : "not playing: ") + a[0] + " (playing:" + list + ")");
             }
         } else if (c == "expect-request" || c == "expect-no-request") {
+            // PATH matches itself with or without a query; PATH* matches every path it begins.
             auto reqs = host.serverRequests();
+            const bool prefix = !a[0].empty() && a[0].back() == '*';
+            const std::string want = prefix ? a[0].substr(0, a[0].size() - 1) : a[0];
             bool seen = false;
             for (auto& r : reqs)
-                seen = seen || r == a[0] || r.rfind(a[0] + "?", 0) == 0;
+                seen = seen || (prefix ? r.rfind(want, 0) == 0 : r == want || r.rfind(want + "?", 0) == 0);
             if (seen != (c == "expect-request"))
-                return fail((seen ? "server received " : "server did not receive ") + a[0]);
+                return fail((seen ? "server received " : "server did not receive ") + a[0] + " (" +
+                            std::to_string(reqs.size()) + " requests)");
         } else if (c == "expect-exit") {
             int code = -1;
             if (!parseNumber(a[0], n1))
@@ -216,6 +239,10 @@ int runSteps(DriveHost& host, const std::vector<Step>& steps, std::ostream& out,
             if (code != static_cast<int>(n1))
                 return fail("exit requested (" + std::to_string(code) + ")");
             out << "exit requested (" << code << ")\n";
+        } else if (c == "expect-no-exit") {
+            int code = -1;
+            if (host.exitRequested(code))
+                return fail("exit requested (" + std::to_string(code) + ")");
         } else if (c == "dump") {
             out << dumpTree(host.stage());
         }

@@ -17,6 +17,7 @@ const std::map<std::string, std::vector<int>>& commands() {
         { "expect-no-text", { 1 } }, { "expect-picture", { 1 } }, { "expect-no-picture", { 1 } },
         { "expect-playing", { 1 } }, { "expect-not-playing", { 1 } }, { "expect-exit", { 1 } },
         { "expect-request", { 1 } }, { "expect-no-request", { 1 } }, { "dump", { 0 } },
+        { "expect-box", { 5 } },     { "expect-no-exit", { 0 } },
     };
     return c;
 }

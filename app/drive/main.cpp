@@ -14,7 +14,7 @@
 using namespace velunta;
 
 static int usage() {
-    std::cerr << "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] SCRIPT\n";
+    std::cerr << "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--draw-every N] SCRIPT\n";
     return 2;
 }
 
@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--server-log") {
             if (!value(opt.serverLogPath))
+                return usage();
+        } else if (a == "--draw-every") {
+            std::string n;
+            if (!value(n) || (opt.headlessDrawEvery = std::atoi(n.c_str())) < 1)
                 return usage();
         } else if (a == "--server") {
             if (!value(opt.serverHost))

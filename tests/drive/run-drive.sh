@@ -10,10 +10,14 @@
 #   #@ fault PATH=MODE           a fault of the stand-in server (404, 500, chunked, drop, slow, hang)
 #   #@ manifest VARIANT          a broken manifest variant of the stand-in server
 #   #@ check-store               after the script, the store must equal the pack byte for byte
+#   #@ env NAME=VALUE            an environment variable of the app (e.g. a fixture module's setting)
+# Screenshots ("shot NAME.png") land in drive-shots/<script>/ beside the install folder: test
+# artefacts, never part of the source tree. The stage is drawn every 15th frame (and for every
+# shot), which keeps long lesson runs at seconds of real time.
 set -euo pipefail
-install=$1
-fixtures=$2
-script=$3
+install=$(realpath -m "$1")
+fixtures=$(realpath -m "$2")
+script=$(realpath -m "$3")
 work=$(mktemp -d /tmp/velunta-drive-run-XXXXXX)
 server_pid=""
 cleanup() {
@@ -75,8 +79,12 @@ else
   url="http://127.0.0.1:9"
 fi
 
-"$install/velunta-drive" --install "$module_install" --storage "$work/store" --server "$url" \
-  --server-log "$work/requests.log" "$script"
+while read -r e; do [ -n "$e" ] && export "${e?}"; done < <(directive env)
+shots="$install/../drive-shots/$(basename "$script" .drive)"
+rm -rf "$shots"
+mkdir -p "$shots"
+(cd "$shots" && "$install/velunta-drive" --install "$module_install" --storage "$work/store" --server "$url" \
+  --server-log "$work/requests.log" --draw-every 15 "$script")
 if grep -q "^#@ check-store" "$script"; then
   diff -r "$content" "$work/store/content"
   echo "run-drive: the store matches the pack"
