@@ -152,14 +152,10 @@ int64_t Runtime::frame() {
     const int64_t before = m_manual ? m_manual->nowMs() : m_clock->nowMs();
     if (m_manual) {
         // Real work in flight (network, decoding, file writes) gets real time while the stage
-        // clock is held: wait until something has been posted back or nothing is pending.
-        auto start = std::chrono::steady_clock::now();
-        while (m_loop->pendingAsync() > 0) {
-            m_loop->waitForPost(5);
-            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            if (waited.count() >= m_options.asyncWaitMs || m_loop->hasPosted())
-                break;
-        }
+        // clock is held: everything started before this frame settles first, and its completions
+        // run in this frame's turn. Work that those completions start waits for the next frame,
+        // so a chain (one download after another) moves one step per frame, the same way every run.
+        m_loop->waitForIdle(m_options.asyncWaitMs);
         ++m_frame_index;
         m_manual->set((m_frame_index * 1000 + EventLoop::FPS / 2) / EventLoop::FPS);
     }

@@ -88,6 +88,11 @@ void EventLoop::waitForPost(int timeoutMs) {
     m_post_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_posted.empty(); });
 }
 
+bool EventLoop::waitForIdle(int timeoutMs) {
+    std::unique_lock lock(m_post_mutex);
+    return m_post_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pending_async == 0; });
+}
+
 bool EventLoop::hasPosted() const {
     std::lock_guard lock(m_post_mutex);
     return !m_posted.empty();

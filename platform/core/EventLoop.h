@@ -63,6 +63,9 @@ public:
     void runCompletions();
     // Blocks the calling (main) thread up to timeoutMs or until something is posted.
     void waitForPost(int timeoutMs);
+    // Blocks the calling (main) thread up to timeoutMs or until no work is in flight.
+    // Returns whether nothing is in flight.
+    bool waitForIdle(int timeoutMs);
     // Whether completions are waiting to run. Thread-safe.
     bool hasPosted() const;
 
