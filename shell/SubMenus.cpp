@@ -324,11 +324,6 @@ void SubMenus::openLKPDDigital() {
 
 void SubMenus::createMateriBackButton() {
     removeMateriBackButton();
-    auto button = std::make_shared<Container>();
-    button->setName("materiBackBtn");
-    button->setX(25);
-    button->setY(22);
-    ShellToolkit& kit = m_context.toolkit();
     PanelStyle style;
     style.width = 135;
     style.height = 52;
@@ -339,18 +334,9 @@ void SubMenus::createMateriBackButton() {
     style.lineColour = 0xE8F1FF;
     style.lineAlpha = 0.8f;
     style.shadowAlpha = 0.2f;
-    button->addChild(kit.makePanel(style));
-    auto arrow = kit.makeArrow(22, 0xE8F1FF);
-    arrow->setX(16);
-    arrow->setY(15);
-    button->addChild(arrow);
-    auto label = m_parts.popups->createText("Kembali", 20, true, 0xFFFFFF, 85, 28);
-    label->object()->setX(44);
-    label->object()->setY(12);
-    button->addChild(label->object());
-    button->setMouseChildren(false);
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
+    auto button = m_parts.popups->createBackButton("materiBackBtn", style);
+    button->setX(25);
+    button->setY(22);
     button->addEventListener(events::CLICK, [this](Event&) { onMateriBackClick(); });
     m_materi_layer->addChild(button);
     m_materi_back_btn = button;
@@ -404,7 +390,7 @@ ContainerPtr SubMenus::showPopupPengertian() {
         return m_popup_pengertian;
     constexpr float W = 620, H = 440;
     auto layer = m_parts.popups->createPopupLayer("popupPengertian", CHOOSER_DIM_ALPHA, W, H);
-    auto* panel = static_cast<Container*>(layer->getChildByName("panel"));
+    Container* panel = Popups::panelOf(*layer);
     auto title = m_parts.popups->createText("MATERI TEKS LHO", 30, true, 0xFFD54F, W - 40, 40);
     title->object()->setX(20);
     title->object()->setY(28);
@@ -443,25 +429,16 @@ ContainerPtr SubMenus::showPopupPengertian() {
 }
 
 ContainerPtr SubMenus::createMateriPopupButton(const std::string& label, const std::string& name, float x, float y) {
-    constexpr float BW = 440, BH = 64;
-    auto button = std::make_shared<Container>();
-    button->setName(name);
-    button->setX(x);
-    button->setY(y);
     PanelStyle style;
-    style.width = BW;
-    style.height = BH;
+    style.width = 440;
+    style.height = 64;
     style.cornerRadius = 20;
     style.fillColour = 0x2E7D32;
     style.lineThickness = 2;
     style.lineColour = 0xA5D6A7;
-    button->addChild(m_context.toolkit().makePanel(style));
-    auto text = m_parts.popups->createText(label, 20, true, 0xFFFFFF, BW, 28);
-    text->object()->setY((BH - 28) / 2);
-    button->addChild(text->object());
-    button->setMouseChildren(false);
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
+    auto button = m_parts.popups->createLabelledButton(name, style, label, 20, 28);
+    button->setX(x);
+    button->setY(y);
     return button;
 }
 
