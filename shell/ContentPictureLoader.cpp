@@ -74,4 +74,21 @@ void ContentPictureLoader::sizePicture(DisplayObject& picture, int width, int he
     }
 }
 
+void ContentPictureLoader::showHolder(DisplayObject* holder) {
+    if (!holder)
+        return;
+    holder->setVisible(true);
+    holder->setAlpha(1);
+}
+
+void ContentPictureLoader::traceFailure(const std::string& prefix, Outcome outcome, const std::string& file,
+                                        const std::string& detail) {
+    if (outcome == Outcome::Missing)
+        trace(prefix + " FILE NOT FOUND: ", file);
+    else if (outcome == Outcome::StartFailed)
+        trace(prefix + " LOAD EXCEPTION: ", file + " " + detail);
+    else if (outcome == Outcome::Failed)
+        trace(prefix + " ASSET ERROR: ", file + " " + detail);
+}
+
 } // namespace velunta

@@ -28,6 +28,14 @@ struct PictureRequest {
     PictureSizing sizing { PictureSizing::StretchElseWidthElseHeight };
 };
 
+// One row of a menu's picture table: the file in the menu's folder, the holder's name, its place
+// and its target size (0: none).
+struct MenuPicture {
+    const char* file;
+    const char* name;
+    float x, y, width, height;
+};
+
 // The content picture loader: a holder container placed at (x, y), hidden, on top of a layer; the
 // picture, once decoded, is sized inside it, so the holder stays at scale 1 and is the button.
 class ContentPictureLoader {
@@ -48,6 +56,12 @@ public:
 
     static void sizePicture(DisplayObject& picture, int width, int height, float targetWidth, float targetHeight,
                             PictureSizing sizing);
+    // Makes a holder visible at full opacity; nothing for none.
+    static void showHolder(DisplayObject* holder);
+    // Logs a load that did not show its picture: "<PREFIX> FILE NOT FOUND: file", "<PREFIX> LOAD
+    // EXCEPTION: file detail" or "<PREFIX> ASSET ERROR: file detail"; nothing for a loaded one.
+    static void traceFailure(const std::string& prefix, Outcome outcome, const std::string& file,
+                             const std::string& detail);
 
 private:
     ShellContext& m_context;

@@ -11,12 +11,6 @@ namespace velunta {
 
 namespace {
 
-struct MenuPicture {
-    const char* file;
-    const char* name;
-    float x, y, width, height;
-};
-
 // Build (stacking) order, first lowest. Decorations lie above the buttons, so their boxes are
 // kept off them. The icons sit below the download indicator's place at the top right, and the
 // speech bubble above the grass strip that is drawn after it.
@@ -48,12 +42,7 @@ MainMenu::MainMenu(ShellContext& context, ShellParts& parts)
 
 MainMenu::~MainMenu() { m_loader.closeAll(); }
 
-DisplayObject* MainMenu::holder(const std::string& name) const {
-    for (const auto& h : m_holders)
-        if (h->name() == name)
-            return h.get();
-    return nullptr;
-}
+DisplayObject* MainMenu::holder(const std::string& name) const { return MenuButtons::find(m_holders, name); }
 
 void MainMenu::showMenu() {
     trace("SHOW MAIN MENU");
@@ -89,7 +78,7 @@ void MainMenu::buildMenu() {
         Popups::removeOverlaySafe(m_menu_layer.get());
     m_loader.closeAll();
     m_holders.clear();
-    m_button_listeners.clear();
+    m_buttons.forgetAll();
     m_menu_layer = std::make_shared<Container>();
     m_menu_layer->setName("menuLayer");
     m_context.mainContainer().addChild(m_menu_layer);
@@ -113,13 +102,7 @@ ContainerPtr MainMenu::loadMenuImage(const std::string& file, const std::string&
                            [this, file, layer](ContentPictureLoader::Outcome outcome, const std::string& detail, Container&) {
                                if (layer != m_menu_layer.get())
                                    return;
-                               using O = ContentPictureLoader::Outcome;
-                               if (outcome == O::Missing)
-                                   trace("MENU FILE NOT FOUND: ", file);
-                               else if (outcome == O::StartFailed)
-                                   trace("MENU LOAD EXCEPTION: ", file + " " + detail);
-                               else if (outcome == O::Failed)
-                                   trace("MENU ASSET ERROR: ", file + " " + detail);
+                               ContentPictureLoader::traceFailure("MENU", outcome, file, detail);
                                menuAssetFinished(file);
                            });
     m_holders.push_back(h);
@@ -144,12 +127,7 @@ void MainMenu::startMenuAnimation() {
     activateMenu();
 }
 
-void MainMenu::showMenuObject(DisplayObject* holder) {
-    if (!holder)
-        return;
-    holder->setVisible(true);
-    holder->setAlpha(1);
-}
+void MainMenu::showMenuObject(DisplayObject* holder) { ContentPictureLoader::showHolder(holder); }
 
 void MainMenu::activateMenu() {
     setupButton(holder("btnPendahuluan"), [this] { onPendahuluan(); });
@@ -173,15 +151,9 @@ void MainMenu::setupButton(DisplayObject* holder, std::function<void()> handler)
         return;
     if (holder->isContainer())
         static_cast<Container*>(holder)->setMouseChildren(false);
-    for (ListenerId id : m_button_listeners[holder])
-        holder->removeEventListener(id);
-    auto& ids = m_button_listeners[holder];
-    ids.clear();
-    ids.push_back(holder->addEventListener(events::CLICK, [handler](Event&) { handler(); }));
-    ids.push_back(holder->addEventListener(events::MOUSE_OVER, [this, holder](Event&) { buttonOver(holder); }));
-    ids.push_back(holder->addEventListener(events::MOUSE_OUT, [this, holder](Event&) { buttonOut(holder); }));
-    holder->setButtonMode(true);
-    holder->setUseHandCursor(false);
+    m_buttons.clear(holder);
+    m_buttons.wireClick(holder, std::move(handler));
+    m_buttons.wireHover(holder, [this](DisplayObject* h) { buttonOver(h); }, [this](DisplayObject* h) { buttonOut(h); });
 }
 
 void MainMenu::buttonOver(DisplayObject* holder) {

@@ -1,12 +1,12 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/display/Container.h"
 #include "shell/ContentPictureLoader.h"
+#include "shell/MenuButtons.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
 
@@ -65,7 +65,7 @@ private:
     int m_loaded_menu_count { 0 };
     bool m_menu_ready { false };
     bool m_menu_animating { false };
-    std::map<DisplayObject*, std::vector<ListenerId>> m_button_listeners;
+    MenuButtons m_buttons;
 };
 
 } // namespace velunta

@@ -9,7 +9,6 @@
 #include "shell/MainMenu.h"
 #include "shell/MenuSounds.h"
 #include "shell/Popups.h"
-#include "shell/ShellToolkit.h"
 #include "shell/SubMenus.h"
 
 namespace velunta {
@@ -95,11 +94,6 @@ void ModuleHost::showModuleError(const std::string& message) {
 
 void ModuleHost::createModuleBackButton() {
     removeModuleBackButton();
-    auto button = std::make_shared<Container>();
-    button->setName("moduleBackBtn");
-    button->setX(BACK_X);
-    button->setY(BACK_Y);
-    ShellToolkit& kit = m_context.toolkit();
     PanelStyle style;
     style.width = BACK_W;
     style.height = BACK_H;
@@ -109,18 +103,9 @@ void ModuleHost::createModuleBackButton() {
     style.lineThickness = 2;
     style.lineColour = 0xE8F1FF;
     style.shadowAlpha = 0.35f;
-    button->addChild(kit.makePanel(style));
-    auto arrow = kit.makeArrow(22, 0xE8F1FF);
-    arrow->setX(16);
-    arrow->setY((BACK_H - 22) / 2);
-    button->addChild(arrow);
-    auto label = m_parts.popups->createText("Kembali", 20, true, 0xFFFFFF, 85, 28);
-    label->object()->setX(44);
-    label->object()->setY((BACK_H - 28) / 2);
-    button->addChild(label->object());
-    button->setMouseChildren(false);
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
+    auto button = m_parts.popups->createBackButton("moduleBackBtn", style);
+    button->setX(BACK_X);
+    button->setY(BACK_Y);
     button->addEventListener(events::MOUSE_OVER, [this](Event&) { moduleBackOver(); });
     button->addEventListener(events::MOUSE_OUT, [this](Event&) { moduleBackOut(); });
     button->addEventListener(events::CLICK, [this](Event&) { onModuleBack(); });

@@ -27,6 +27,8 @@ constexpr uint32_t KELUAR_FILL = 0xE53935;
 constexpr uint32_t KELUAR_LINE = 0x8E1B18;
 constexpr float SMALL_BUTTON_W = 140;
 constexpr float SMALL_BUTTON_H = 46;
+constexpr float EXIT_BUTTON_W = 170;
+constexpr float EXIT_BUTTON_H = 54;
 
 struct HelpSection {
     const char* header;
@@ -76,6 +78,13 @@ void placeCentred(DisplayObject& item, float boxW, float itemW, float y) {
     item.setY(y);
 }
 
+// The whole button is one click target under the hand cursor.
+void makeOneTarget(Container& button) {
+    button.setMouseChildren(false);
+    button.setButtonMode(true);
+    button.setUseHandCursor(true);
+}
+
 } // namespace
 
 Popups::Popups(ShellContext& context, ShellParts& parts) : m_context(context), m_parts(parts) {}
@@ -97,9 +106,37 @@ ShellTextPtr Popups::createText(const std::string& text, float size, bool bold, 
     return item;
 }
 
-ContainerPtr Popups::createSmallButton(const std::string& label) {
+ContainerPtr Popups::createLabelledButton(const std::string& name, const PanelStyle& style, const std::string& label,
+                                          float labelSize, float labelHeight) {
     auto button = std::make_shared<Container>();
-    button->setName("btn" + label);
+    button->setName(name);
+    button->addChild(m_context.toolkit().makePanel(style));
+    auto text = createText(label, labelSize, true, BODY_COLOUR, style.width, labelHeight);
+    text->object()->setY((style.height - labelHeight) / 2);
+    button->addChild(text->object());
+    makeOneTarget(*button);
+    return button;
+}
+
+ContainerPtr Popups::createBackButton(const std::string& name, const PanelStyle& style) {
+    constexpr float ARROW = 22, LABEL_W = 85, LABEL_H = 28;
+    auto button = std::make_shared<Container>();
+    button->setName(name);
+    ShellToolkit& kit = m_context.toolkit();
+    button->addChild(kit.makePanel(style));
+    auto arrow = kit.makeArrow(ARROW, PANEL_LINE);
+    arrow->setX(16);
+    arrow->setY((style.height - ARROW) / 2);
+    button->addChild(arrow);
+    auto text = createText("Kembali", 20, true, BODY_COLOUR, LABEL_W, LABEL_H);
+    text->object()->setX(44);
+    text->object()->setY((style.height - LABEL_H) / 2);
+    button->addChild(text->object());
+    makeOneTarget(*button);
+    return button;
+}
+
+ContainerPtr Popups::createSmallButton(const std::string& label) {
     PanelStyle style;
     style.width = SMALL_BUTTON_W;
     style.height = SMALL_BUTTON_H;
@@ -108,14 +145,7 @@ ContainerPtr Popups::createSmallButton(const std::string& label) {
     style.lineThickness = 2;
     style.lineColour = BUTTON_LINE;
     style.shadowAlpha = 0.25f;
-    button->addChild(m_context.toolkit().makePanel(style));
-    auto text = createText(label, 18, true, BODY_COLOUR, SMALL_BUTTON_W, 26);
-    text->object()->setY((SMALL_BUTTON_H - 26) / 2);
-    button->addChild(text->object());
-    button->setMouseChildren(false);
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
-    return button;
+    return createLabelledButton("btn" + label, style, label, 18, 26);
 }
 
 void Popups::removeOverlaySafe(DisplayObject* item) {
@@ -150,25 +180,34 @@ ContainerPtr Popups::createPopupLayer(const std::string& name, float dimAlpha, f
     return layer;
 }
 
-ContainerPtr Popups::showInfoPopup(const std::string& title, const std::string& message) {
-    constexpr float W = 620, H = 300;
-    auto layer = createPopupLayer("infoPopup", INFO_DIM_ALPHA, W, H);
-    auto* panel = static_cast<Container*>(layer->getChildByName("panel"));
-    auto titleText = createText(title, 31, true, TITLE_COLOUR, W - 40, 42);
-    placeCentred(*titleText->object(), W, W - 40, 24);
-    panel->addChild(titleText->object());
-    auto messageText = createText(message, 21, false, BODY_COLOUR, 530, 95, true);
-    placeCentred(*messageText->object(), W, 530, 84);
-    panel->addChild(messageText->object());
+Container* Popups::panelOf(Container& layer) { return static_cast<Container*>(layer.getChildByName("panel")); }
+
+void Popups::addCentredText(Container& panel, float panelW, float y, const std::string& text, float size, bool bold,
+                            uint32_t colour, float width, float height, bool wrap) {
+    auto item = createText(text, size, bold, colour, width, height, wrap);
+    placeCentred(*item->object(), panelW, width, y);
+    panel.addChild(item->object());
+}
+
+void Popups::addCloseButton(Container& panel, const ContainerPtr& layer, float panelW, float panelH) {
     auto close = createSmallButton("Tutup");
-    placeCentred(*close, W, SMALL_BUTTON_W, H - SMALL_BUTTON_H - 24);
+    placeCentred(*close, panelW, SMALL_BUTTON_W, panelH - SMALL_BUTTON_H - 24);
     std::weak_ptr<Container> weak = layer;
     close->addEventListener(events::CLICK, [this, weak](Event&) {
         m_parts.sounds->playClickSound();
         if (auto l = weak.lock())
             removeOverlaySafe(l.get());
     });
-    panel->addChild(close);
+    panel.addChild(close);
+}
+
+ContainerPtr Popups::showInfoPopup(const std::string& title, const std::string& message) {
+    constexpr float W = 620, H = 300;
+    auto layer = createPopupLayer("infoPopup", INFO_DIM_ALPHA, W, H);
+    Container* panel = panelOf(*layer);
+    addCentredText(*panel, W, 24, title, 31, true, TITLE_COLOUR, W - 40, 42);
+    addCentredText(*panel, W, 84, message, 21, false, BODY_COLOUR, 530, 95, true);
+    addCloseButton(*panel, layer, W, H);
     trace("INFO POPUP: ", title);
     return layer;
 }
@@ -189,22 +228,10 @@ std::string Popups::rujukanBody() {
 ContainerPtr Popups::showRujukanPopup() {
     constexpr float W = 1160, H = 640;
     auto layer = createPopupLayer("rujukanPopup", RUJUKAN_DIM_ALPHA, W, H);
-    auto* panel = static_cast<Container*>(layer->getChildByName("panel"));
-    auto titleText = createText("DAFTAR RUJUKAN", 30, true, TITLE_COLOUR, W - 60, 40);
-    placeCentred(*titleText->object(), W, W - 60, 24);
-    panel->addChild(titleText->object());
-    auto body = createText(rujukanBody(), 18, false, BODY_COLOUR, W - 100, 470, true);
-    placeCentred(*body->object(), W, W - 100, 80);
-    panel->addChild(body->object());
-    auto close = createSmallButton("Tutup");
-    placeCentred(*close, W, SMALL_BUTTON_W, H - SMALL_BUTTON_H - 24);
-    std::weak_ptr<Container> weak = layer;
-    close->addEventListener(events::CLICK, [this, weak](Event&) {
-        m_parts.sounds->playClickSound();
-        if (auto l = weak.lock())
-            removeOverlaySafe(l.get());
-    });
-    panel->addChild(close);
+    Container* panel = panelOf(*layer);
+    addCentredText(*panel, W, 24, "DAFTAR RUJUKAN", 30, true, TITLE_COLOUR, W - 60, 40);
+    addCentredText(*panel, W, 80, rujukanBody(), 18, false, BODY_COLOUR, W - 100, 470, true);
+    addCloseButton(*panel, layer, W, H);
     trace("RUJUKAN POPUP");
     return layer;
 }
@@ -230,13 +257,9 @@ ContainerPtr Popups::showHelpPopup() {
     constexpr float W = 760, H = 590;
     constexpr float AREA_W = HELP_TEXT_W + 45, AREA_H = HELP_TEXT_H + 20;
     auto layer = createPopupLayer("helpPopup", HELP_DIM_ALPHA, W, H);
-    auto* panel = static_cast<Container*>(layer->getChildByName("panel"));
-    auto titleText = createText("BANTUAN", 34, true, TITLE_COLOUR, W - 60, 44);
-    placeCentred(*titleText->object(), W, W - 60, 20);
-    panel->addChild(titleText->object());
-    auto subtitle = createText("Panduan Penggunaan VELUNTA", 21, true, BODY_COLOUR, W - 60, 30);
-    placeCentred(*subtitle->object(), W, W - 60, 68);
-    panel->addChild(subtitle->object());
+    Container* panel = panelOf(*layer);
+    addCentredText(*panel, W, 20, "BANTUAN", 34, true, TITLE_COLOUR, W - 60, 44);
+    addCentredText(*panel, W, 68, "Panduan Penggunaan VELUNTA", 21, true, BODY_COLOUR, W - 60, 30);
 
     auto area = std::make_shared<Container>();
     area->setName("helpScrollArea");
@@ -345,41 +368,28 @@ void Popups::closeHelp(bool click) {
 }
 
 ContainerPtr Popups::createExitButton(const std::string& label, bool exit) {
-    constexpr float BW = 170, BH = 54;
-    auto button = std::make_shared<Container>();
-    button->setName("btn" + label);
     PanelStyle style;
-    style.width = BW;
-    style.height = BH;
+    style.width = EXIT_BUTTON_W;
+    style.height = EXIT_BUTTON_H;
     style.cornerRadius = 16;
     style.fillColour = exit ? KELUAR_FILL : BATAL_FILL;
     style.lineThickness = 2;
     style.lineColour = exit ? KELUAR_LINE : BATAL_LINE;
     style.shadowAlpha = 0.25f;
-    button->addChild(m_context.toolkit().makePanel(style));
-    auto text = createText(label, 20, true, BODY_COLOUR, BW, 28);
-    text->object()->setY((BH - 28) / 2);
-    button->addChild(text->object());
-    button->setMouseChildren(false);
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
-    return button;
+    return createLabelledButton("btn" + label, style, label, 20, 28);
 }
 
 ContainerPtr Popups::showExitPopup() {
     constexpr float W = 560, H = 290;
     auto layer = createPopupLayer("exitPopup", EXIT_DIM_ALPHA, W, H, 0.45f);
-    auto* panel = static_cast<Container*>(layer->getChildByName("panel"));
-    auto titleText = createText("KELUAR APLIKASI", 32, true, TITLE_COLOUR, W - 40, 42);
-    placeCentred(*titleText->object(), W, W - 40, 26);
-    panel->addChild(titleText->object());
-    auto message = createText("Apakah kamu yakin ingin keluar dari VELUNTA?", 22, false, BODY_COLOUR, W - 80, 70, true);
-    placeCentred(*message->object(), W, W - 80, 86);
-    panel->addChild(message->object());
+    Container* panel = panelOf(*layer);
+    addCentredText(*panel, W, 26, "KELUAR APLIKASI", 32, true, TITLE_COLOUR, W - 40, 42);
+    addCentredText(*panel, W, 86, "Apakah kamu yakin ingin keluar dari VELUNTA?", 22, false, BODY_COLOUR, W - 80, 70,
+                   true);
     std::weak_ptr<Container> weak = layer;
     auto batal = createExitButton("Batal", false);
-    batal->setX(W / 2 - 170 - 20);
-    batal->setY(H - 54 - 28);
+    batal->setX(W / 2 - EXIT_BUTTON_W - 20);
+    batal->setY(H - EXIT_BUTTON_H - 28);
     batal->addEventListener(events::CLICK, [this, weak](Event&) {
         if (auto l = weak.lock())
             cancelExit(l.get());
@@ -387,7 +397,7 @@ ContainerPtr Popups::showExitPopup() {
     panel->addChild(batal);
     auto keluar = createExitButton("Keluar", true);
     keluar->setX(W / 2 + 20);
-    keluar->setY(H - 54 - 28);
+    keluar->setY(H - EXIT_BUTTON_H - 28);
     keluar->addEventListener(events::CLICK, [this, weak](Event&) {
         if (auto l = weak.lock())
             confirmExit(l.get());

@@ -32,6 +32,14 @@ public:
     // A text item in the sans font, centred in its box, not selectable, taking no pointer input.
     ShellTextPtr createText(const std::string& text, float size, bool bold, uint32_t colour, float width,
                             float height, bool wrap = false);
+    // A button of one click target under the hand cursor: a panel in `style` with the label centred
+    // on it in bold light text of that size, in a box as wide as the panel and `labelHeight` high.
+    ContainerPtr createLabelledButton(const std::string& name, const PanelStyle& style, const std::string& label,
+                                      float labelSize, float labelHeight);
+    // The drawn "Kembali" button: a panel in `style`, a light arrow pointing left at its left and the
+    // bold label to the arrow's right, both centred on the panel's height; one click target under the
+    // hand cursor. The caller places it and attaches its handlers.
+    ContainerPtr createBackButton(const std::string& name, const PanelStyle& style);
     // A small rounded, outlined, shadowed button with its label centred; one click target.
     ContainerPtr createSmallButton(const std::string& label);
     // Takes an item off its parent; nothing for none or for an item not attached.
@@ -54,6 +62,8 @@ public:
     // A dimming layer with a panel centred on the stage; the panel is the layer's child "panel".
     ContainerPtr createPopupLayer(const std::string& name, float dimAlpha, float panelW, float panelH,
                                   float shadowAlpha = 0);
+    // The panel of a layer made by createPopupLayer.
+    static Container* panelOf(Container& layer);
 
     // Help scrolling.
     void helpWheel(int delta);
@@ -70,6 +80,12 @@ public:
     static std::string rujukanBody();
 
 private:
+    // A text item centred across the panel's width, its top at y.
+    void addCentredText(Container& panel, float panelW, float y, const std::string& text, float size, bool bold,
+                        uint32_t colour, float width, float height, bool wrap = false);
+    // The "Tutup" button centred at the panel's foot; it removes `layer`.
+    void addCloseButton(Container& panel, const ContainerPtr& layer, float panelW, float panelH);
+
     ShellContext& m_context;
     ShellParts& m_parts;
     ContainerPtr m_help_overlay;

@@ -16,12 +16,6 @@ using Outcome = ContentPictureLoader::Outcome;
 
 namespace {
 
-struct MenuPicture {
-    const char* file;
-    const char* name;
-    float x, y, width, height;
-};
-
 constexpr MenuPicture PENDAHULUAN_PICTURES[] = {
     { "bg_pendahuluan.png", "pendahuluanBg", 0, 0, 1280, 720 },
     { "title_pendahuluan.png", "pendahuluanTitle", 340, 40, 600, 0 },
@@ -84,39 +78,6 @@ SubMenus::~SubMenus() {
     m_penutup_loader.closeAll();
 }
 
-void SubMenus::Wiring::clear(DisplayObject* holder) {
-    auto it = listeners.find(holder);
-    if (it == listeners.end())
-        return;
-    for (ListenerId id : it->second)
-        holder->removeEventListener(id);
-    listeners.erase(it);
-}
-
-void SubMenus::wireClick(DisplayObject* holder, std::function<void()> handler, Wiring& wiring) {
-    if (!holder)
-        return;
-    wiring.listeners[holder].push_back(holder->addEventListener(events::CLICK, [handler](Event&) { handler(); }));
-    holder->setButtonMode(true);
-    holder->setUseHandCursor(false);
-}
-
-void SubMenus::wireHover(DisplayObject* holder, std::function<void(DisplayObject*)> over,
-                         std::function<void(DisplayObject*)> out, Wiring& wiring) {
-    if (!holder)
-        return;
-    auto& ids = wiring.listeners[holder];
-    ids.push_back(holder->addEventListener(events::MOUSE_OVER, [over, holder](Event&) { over(holder); }));
-    ids.push_back(holder->addEventListener(events::MOUSE_OUT, [out, holder](Event&) { out(holder); }));
-}
-
-DisplayObject* SubMenus::find(const std::vector<ContainerPtr>& holders, const std::string& name) const {
-    for (const auto& h : holders)
-        if (h->name() == name)
-            return h.get();
-    return nullptr;
-}
-
 void SubMenus::beginShow(const char* logLine) {
     trace(logLine);
     m_parts.host->unloadCurrentModule();
@@ -149,19 +110,18 @@ void SubMenus::buildPendahuluanMenu() {
     for (const auto& p : PENDAHULUAN_PICTURES)
         m_pendahuluan_holders.push_back(loadPendahuluanImage(p.file, p.name, p.x, p.y, p.width, p.height));
     const auto& h = m_pendahuluan_holders;
-    wireClick(find(h, "pendahuluanBtnMotivasi"), [this] { openFromMenu(PAGE_PENDAHULUAN, "motivasi"); },
-              m_pendahuluan_wiring);
-    wireClick(find(h, "pendahuluanBtnTujuan"), [this] { openFromMenu(PAGE_PENDAHULUAN, "tujuan_pembelajaran"); },
-              m_pendahuluan_wiring);
-    wireClick(find(h, "pendahuluanBtnKuis"), [this] { openFromMenu(PAGE_PENDAHULUAN, "kuis_diagnostik"); },
-              m_pendahuluan_wiring);
-    wireClick(find(h, "pendahuluanBtnBack"),
-              [this] {
-                  m_parts.sounds->playClickSound();
-                  m_pendahuluan_layer->setVisible(false);
-                  m_parts.mainMenu->showMenu();
-              },
-              m_pendahuluan_wiring);
+    auto& buttons = m_pendahuluan_buttons;
+    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnMotivasi"),
+                      [this] { openFromMenu(PAGE_PENDAHULUAN, "motivasi"); });
+    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnTujuan"),
+                      [this] { openFromMenu(PAGE_PENDAHULUAN, "tujuan_pembelajaran"); });
+    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnKuis"),
+                      [this] { openFromMenu(PAGE_PENDAHULUAN, "kuis_diagnostik"); });
+    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnBack"), [this] {
+        m_parts.sounds->playClickSound();
+        m_pendahuluan_layer->setVisible(false);
+        m_parts.mainMenu->showMenu();
+    });
     m_parts.sounds->playMenuBGM();
 }
 
@@ -173,8 +133,7 @@ ContainerPtr SubMenus::loadPendahuluanImage(const std::string& file, const std::
         *m_pendahuluan_layer, request, [file](Outcome o, const std::string& detail, Container& holder) {
             if (o == Outcome::Loaded) {
                 // Shown on its own as soon as its picture is in.
-                holder.setVisible(true);
-                holder.setAlpha(1);
+                ContentPictureLoader::showHolder(&holder);
             } else if (o == Outcome::Missing) {
                 trace("PENDAHULUAN FILE NOT FOUND: ", file);
             } else {
@@ -206,32 +165,29 @@ ContainerPtr SubMenus::loadPenutupImage(const std::string& file, const std::stri
                                         float targetWidth, float targetHeight) {
     PictureRequest request { PENUTUP_FOLDER, file, name, x, y, targetWidth, targetHeight, PictureSizing::WidthOnly };
     return m_penutup_loader.load(*m_penutup_layer, request, [](Outcome o, const std::string&, Container& holder) {
-        if (o == Outcome::Loaded) {
-            holder.setVisible(true);
-            holder.setAlpha(1);
-        }
+        if (o == Outcome::Loaded)
+            ContentPictureLoader::showHolder(&holder);
     });
 }
 
 void SubMenus::setupPenutupButton(DisplayObject* holder, std::function<void()> handler) {
-    wireClick(holder, std::move(handler), m_penutup_wiring);
-    wireHover(holder, [](DisplayObject* h) { h->setScale(HOVER_SCALE); }, [](DisplayObject* h) { h->setScale(1); },
-              m_penutup_wiring);
+    m_penutup_buttons.wireClick(holder, std::move(handler));
+    m_penutup_buttons.wireHover(holder, [](DisplayObject* h) { h->setScale(HOVER_SCALE); },
+                                [](DisplayObject* h) { h->setScale(1); });
 }
 
 void SubMenus::startPenutupMenu() {
     const auto& h = m_penutup_holders;
-    setupPenutupButton(find(h, "penutupBtnTindakLanjut"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "tindak_lanjut"); });
-    setupPenutupButton(find(h, "penutupBtnKesimpulan"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "simpulan_refleksi"); });
-    setupPenutupButton(find(h, "penutupBtnPenguatan"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "penguatan_pesan"); });
-    setupPenutupButton(find(h, "penutupBtnPantun"), [this] { openFromMenu(PAGE_PENUTUP_MENU, "pantun_penutup"); });
-    wireClick(find(h, "penutupBtnBack"),
-              [this] {
-                  m_parts.sounds->playClickSound();
-                  m_penutup_layer->setVisible(false);
-                  m_parts.mainMenu->showMenu();
-              },
-              m_penutup_wiring);
+    auto open = [this](const char* key) { return [this, key] { openFromMenu(PAGE_PENUTUP_MENU, key); }; };
+    setupPenutupButton(MenuButtons::find(h, "penutupBtnTindakLanjut"), open("tindak_lanjut"));
+    setupPenutupButton(MenuButtons::find(h, "penutupBtnKesimpulan"), open("simpulan_refleksi"));
+    setupPenutupButton(MenuButtons::find(h, "penutupBtnPenguatan"), open("penguatan_pesan"));
+    setupPenutupButton(MenuButtons::find(h, "penutupBtnPantun"), open("pantun_penutup"));
+    m_penutup_buttons.wireClick(MenuButtons::find(h, "penutupBtnBack"), [this] {
+        m_parts.sounds->playClickSound();
+        m_penutup_layer->setVisible(false);
+        m_parts.mainMenu->showMenu();
+    });
 }
 
 // Materi Inti ------------------------------------------------------------------------------------
@@ -284,12 +240,7 @@ ContainerPtr SubMenus::loadMateriImage(const std::string& file, const std::strin
     return m_materi_loader.load(*m_materi_layer, request, [this, file, layer](Outcome o, const std::string& detail, Container&) {
         if (layer != m_materi_layer.get())
             return;
-        if (o == Outcome::Missing)
-            trace("MATERI FILE NOT FOUND: ", file);
-        else if (o == Outcome::StartFailed)
-            trace("MATERI LOAD EXCEPTION: ", file + " " + detail);
-        else if (o == Outcome::Failed)
-            trace("MATERI ASSET ERROR: ", file + " " + detail);
+        ContentPictureLoader::traceFailure("MATERI", o, file, detail);
         materiAssetFinished(file);
     });
 }
@@ -310,28 +261,23 @@ void SubMenus::startMateriMenu() {
     for (const auto& h : m_materi_holders)
         showMateriObject(h.get());
     const auto& h = m_materi_holders;
-    setupMateriButton(find(h, "materiBtnPembelajaran"), [this] { openMateriPembelajaran(); });
-    setupMateriButton(find(h, "materiBtnContoh"), [this] { openContohTeksLHO(); });
-    setupMateriButton(find(h, "materiBtnKuis"), [this] { openKuisInteraktif(); });
-    setupMateriButton(find(h, "materiBtnLKPD"), [this] { openLKPDDigital(); });
+    setupMateriButton(MenuButtons::find(h, "materiBtnPembelajaran"), [this] { openMateriPembelajaran(); });
+    setupMateriButton(MenuButtons::find(h, "materiBtnContoh"), [this] { openContohTeksLHO(); });
+    setupMateriButton(MenuButtons::find(h, "materiBtnKuis"), [this] { openKuisInteraktif(); });
+    setupMateriButton(MenuButtons::find(h, "materiBtnLKPD"), [this] { openLKPDDigital(); });
     createMateriBackButton();
     m_materi_ready = true;
 }
 
-void SubMenus::showMateriObject(DisplayObject* holder) {
-    if (!holder)
-        return;
-    holder->setVisible(true);
-    holder->setAlpha(1);
-}
+void SubMenus::showMateriObject(DisplayObject* holder) { ContentPictureLoader::showHolder(holder); }
 
 void SubMenus::setupMateriButton(DisplayObject* holder, std::function<void()> handler) {
     if (!holder)
         return;
-    m_materi_wiring.clear(holder);
-    wireClick(holder, std::move(handler), m_materi_wiring);
-    wireHover(holder, [this](DisplayObject* h) { materiButtonOver(h); }, [this](DisplayObject* h) { materiButtonOut(h); },
-              m_materi_wiring);
+    m_materi_buttons.clear(holder);
+    m_materi_buttons.wireClick(holder, std::move(handler));
+    m_materi_buttons.wireHover(holder, [this](DisplayObject* h) { materiButtonOver(h); },
+                               [this](DisplayObject* h) { materiButtonOut(h); });
 }
 
 void SubMenus::materiButtonOver(DisplayObject* holder) {
@@ -378,11 +324,6 @@ void SubMenus::openLKPDDigital() {
 
 void SubMenus::createMateriBackButton() {
     removeMateriBackButton();
-    auto button = std::make_shared<Container>();
-    button->setName("materiBackBtn");
-    button->setX(25);
-    button->setY(22);
-    ShellToolkit& kit = m_context.toolkit();
     PanelStyle style;
     style.width = 135;
     style.height = 52;
@@ -393,18 +334,9 @@ void SubMenus::createMateriBackButton() {
     style.lineColour = 0xE8F1FF;
     style.lineAlpha = 0.8f;
     style.shadowAlpha = 0.2f;
-    button->addChild(kit.makePanel(style));
-    auto arrow = kit.makeArrow(22, 0xE8F1FF);
-    arrow->setX(16);
-    arrow->setY(15);
-    button->addChild(arrow);
-    auto label = m_parts.popups->createText("Kembali", 20, true, 0xFFFFFF, 85, 28);
-    label->object()->setX(44);
-    label->object()->setY(12);
-    button->addChild(label->object());
-    button->setMouseChildren(false);
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
+    auto button = m_parts.popups->createBackButton("materiBackBtn", style);
+    button->setX(25);
+    button->setY(22);
     button->addEventListener(events::CLICK, [this](Event&) { onMateriBackClick(); });
     m_materi_layer->addChild(button);
     m_materi_back_btn = button;
@@ -431,7 +363,7 @@ void SubMenus::removeMateriBackButton() {
 
 void SubMenus::removeMateriButtonEvents(DisplayObject* holder) {
     if (holder)
-        m_materi_wiring.clear(holder);
+        m_materi_buttons.clear(holder);
 }
 
 void SubMenus::removeMateriMenu() {
@@ -458,7 +390,7 @@ ContainerPtr SubMenus::showPopupPengertian() {
         return m_popup_pengertian;
     constexpr float W = 620, H = 440;
     auto layer = m_parts.popups->createPopupLayer("popupPengertian", CHOOSER_DIM_ALPHA, W, H);
-    auto* panel = static_cast<Container*>(layer->getChildByName("panel"));
+    Container* panel = Popups::panelOf(*layer);
     auto title = m_parts.popups->createText("MATERI TEKS LHO", 30, true, 0xFFD54F, W - 40, 40);
     title->object()->setX(20);
     title->object()->setY(28);
@@ -497,25 +429,16 @@ ContainerPtr SubMenus::showPopupPengertian() {
 }
 
 ContainerPtr SubMenus::createMateriPopupButton(const std::string& label, const std::string& name, float x, float y) {
-    constexpr float BW = 440, BH = 64;
-    auto button = std::make_shared<Container>();
-    button->setName(name);
-    button->setX(x);
-    button->setY(y);
     PanelStyle style;
-    style.width = BW;
-    style.height = BH;
+    style.width = 440;
+    style.height = 64;
     style.cornerRadius = 20;
     style.fillColour = 0x2E7D32;
     style.lineThickness = 2;
     style.lineColour = 0xA5D6A7;
-    button->addChild(m_context.toolkit().makePanel(style));
-    auto text = m_parts.popups->createText(label, 20, true, 0xFFFFFF, BW, 28);
-    text->object()->setY((BH - 28) / 2);
-    button->addChild(text->object());
-    button->setMouseChildren(false);
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
+    auto button = m_parts.popups->createLabelledButton(name, style, label, 20, 28);
+    button->setX(x);
+    button->setY(y);
     return button;
 }
 

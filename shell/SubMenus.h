@@ -1,12 +1,12 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/display/Container.h"
 #include "shell/ContentPictureLoader.h"
+#include "shell/MenuButtons.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
 
@@ -74,18 +74,10 @@ public:
     int materiLoadedCount() const { return m_materi_loaded_count; }
 
 private:
-    struct Wiring {
-        std::map<DisplayObject*, std::vector<ListenerId>> listeners;
-        void clear(DisplayObject* holder);
-    };
     void buildPendahuluanMenu();
     void buildMateriMenu();
     void buildPenutupMenu();
     void beginShow(const char* logLine);
-    void wireClick(DisplayObject* holder, std::function<void()> handler, Wiring& wiring);
-    void wireHover(DisplayObject* holder, std::function<void(DisplayObject*)> over,
-                   std::function<void(DisplayObject*)> out, Wiring& wiring);
-    DisplayObject* find(const std::vector<ContainerPtr>& holders, const std::string& name) const;
     void openFromMenu(const std::string& page, const std::string& key);
 
     ShellContext& m_context;
@@ -94,12 +86,12 @@ private:
     ContainerPtr m_pendahuluan_layer;
     std::vector<ContainerPtr> m_pendahuluan_holders;
     ContentPictureLoader m_pendahuluan_loader;
-    Wiring m_pendahuluan_wiring;
+    MenuButtons m_pendahuluan_buttons;
 
     ContainerPtr m_materi_layer;
     std::vector<ContainerPtr> m_materi_holders;
     ContentPictureLoader m_materi_loader;
-    Wiring m_materi_wiring;
+    MenuButtons m_materi_buttons;
     int m_materi_loaded_count { 0 };
     bool m_materi_ready { false };
     ContainerPtr m_materi_back_btn;
@@ -107,7 +99,7 @@ private:
     ContainerPtr m_penutup_layer;
     std::vector<ContainerPtr> m_penutup_holders;
     ContentPictureLoader m_penutup_loader;
-    Wiring m_penutup_wiring;
+    MenuButtons m_penutup_buttons;
 
     ContainerPtr m_popup_pengertian;
 };

@@ -43,38 +43,34 @@ struct Request {
     bool answered { false };
 };
 
-// Finds the first unanswered request whose location ends with `suffix`. With `evenIfClosed`, a
-// cancelled request is answered too (a loader that misbehaves), to prove the kit's own guards.
-template <typename R>
-R* findRequest(std::vector<R>& requests, const std::string& suffix, bool evenIfClosed) {
-    for (auto& r : requests) {
-        bool ends = r.location.size() >= suffix.size() &&
-                    r.location.compare(r.location.size() - suffix.size(), suffix.size(), suffix) == 0;
-        if (ends && !r.answered && (evenIfClosed || !r.handle->closed))
-            return &r;
-    }
-    return nullptr;
+inline bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-class FakePictures final : public PagePictures {
+// The requests a fake loader was given, answered by the test through the loader's own methods.
+template <typename DoneFn>
+class FakeRequests {
 public:
-    std::shared_ptr<Closeable> loadPicture(const std::string& location, Done done, Failed failed) override {
+    std::shared_ptr<Closeable> add(const std::string& location, DoneFn done,
+                                   std::function<void(const std::string&)> failed) {
         auto h = std::make_shared<Handle>();
         requests.push_back({ location, std::move(done), std::move(failed), h });
         return h;
     }
-    // Returns false when no such request is pending.
-    bool complete(const std::string& suffix, float w = 200, float h = 100, bool evenIfClosed = false) {
-        auto* r = findRequest(requests, suffix, evenIfClosed);
+    // Answers the first unanswered request whose location ends with `suffix` by calling `reply`
+    // with a copy of its done callback (which may add requests); false when no such request is
+    // pending. With `evenIfClosed`, a cancelled request is answered too (a loader that
+    // misbehaves), to prove the kit's own guards.
+    bool answer(const std::string& suffix, bool evenIfClosed, const std::function<void(DoneFn)>& reply) {
+        auto* r = find(suffix, evenIfClosed);
         if (!r)
             return false;
         r->answered = true;
-        auto done = r->done;
-        done(std::make_shared<FakePicture>(w, h));
+        reply(r->done);
         return true;
     }
     bool fail(const std::string& suffix) {
-        auto* r = findRequest(requests, suffix, false);
+        auto* r = find(suffix, false);
         if (!r)
             return false;
         r->answered = true;
@@ -83,12 +79,28 @@ public:
         return true;
     }
     bool requested(const std::string& suffix) const {
-        return std::any_of(requests.begin(), requests.end(), [&](auto& r) {
-            return r.location.size() >= suffix.size() &&
-                   r.location.compare(r.location.size() - suffix.size(), suffix.size(), suffix) == 0;
-        });
+        return std::any_of(requests.begin(), requests.end(), [&](auto& r) { return endsWith(r.location, suffix); });
     }
-    std::vector<Request<Done>> requests;
+    std::vector<Request<DoneFn>> requests;
+
+private:
+    Request<DoneFn>* find(const std::string& suffix, bool evenIfClosed) {
+        for (auto& r : requests)
+            if (endsWith(r.location, suffix) && !r.answered && (evenIfClosed || !r.handle->closed))
+                return &r;
+        return nullptr;
+    }
+};
+
+class FakePictures final : public PagePictures, public FakeRequests<PagePictures::Done> {
+public:
+    std::shared_ptr<Closeable> loadPicture(const std::string& location, Done done, Failed failed) override {
+        return add(location, std::move(done), std::move(failed));
+    }
+    // Returns false when no such request is pending.
+    bool complete(const std::string& suffix, float w = 200, float h = 100, bool evenIfClosed = false) {
+        return answer(suffix, evenIfClosed, [&](Done done) { done(std::make_shared<FakePicture>(w, h)); });
+    }
 };
 
 class FakeChannel final : public PageChannel {
@@ -129,31 +141,15 @@ public:
     std::vector<std::shared_ptr<FakeChannel>>& sink;
 };
 
-class FakeSounds final : public PageSounds {
+class FakeSounds final : public PageSounds, public FakeRequests<PageSounds::Done> {
 public:
     explicit FakeSounds(const Clock& clock) : clock(clock) {}
     std::shared_ptr<Closeable> loadSound(const std::string& location, Done done, Failed failed) override {
-        auto h = std::make_shared<Handle>();
-        requests.push_back({ location, std::move(done), std::move(failed), h });
-        return h;
+        return add(location, std::move(done), std::move(failed));
     }
     bool complete(const std::string& suffix, int64_t lengthMs = 60000, bool refuses = false, bool evenIfClosed = false) {
-        auto* r = findRequest(requests, suffix, evenIfClosed);
-        if (!r)
-            return false;
-        r->answered = true;
-        auto done = r->done;
-        done(std::make_shared<FakeSound>(clock, lengthMs, refuses, channels));
-        return true;
-    }
-    bool fail(const std::string& suffix) {
-        auto* r = findRequest(requests, suffix, false);
-        if (!r)
-            return false;
-        r->answered = true;
-        auto failed = r->failed;
-        failed("I/O error");
-        return true;
+        return answer(suffix, evenIfClosed,
+                      [&](Done done) { done(std::make_shared<FakeSound>(clock, lengthMs, refuses, channels)); });
     }
     // The channel playing a file whose request location ends with `suffix` (latest first).
     FakeChannel* channel(size_t index) { return index < channels.size() ? channels[index].get() : nullptr; }
@@ -171,7 +167,6 @@ public:
         }
     }
     const Clock& clock;
-    std::vector<Request<Done>> requests;
     std::vector<std::shared_ptr<FakeChannel>> channels;
 };
 

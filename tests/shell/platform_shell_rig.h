@@ -4,7 +4,6 @@
 // the manual clock and a loopback server for the requests modules make.
 #include <cairo.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "../platform/sound_mp3_fixture.h"
 #include "ShellProbe.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
@@ -32,6 +30,7 @@
 #include "shell/PlatformShellToolkit.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellScreens.h"
+#include "shell_rig_base.h"
 
 namespace velunta::testing {
 
@@ -81,7 +80,7 @@ struct LoopbackServer {
     std::string host() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
 
-class PlatformShell : public ShellContext {
+class PlatformShell : public ShellRigBase {
 public:
     static std::filesystem::path installDir() { return VELUNTA_SHELL_TEST_INSTALL; }
 
@@ -99,9 +98,6 @@ public:
     ModuleLoader loader { runLoop, stage.get(), installDir() };
     PlatformShellToolkit kit { images };
     PlatformModuleSource source { loader };
-    std::string returnPage { "MAIN_MENU" };
-    bool intro { false };
-    int indicatorRaises { 0 };
     std::unique_ptr<ShellScreens> screens;
 
     PlatformShell() {
@@ -131,9 +127,7 @@ public:
     }
 
     static std::filesystem::path makeStorage() {
-        static int counter = 0;
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("velunta-shell-platform-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        auto dir = makeScratchFolder("velunta-shell-platform");
         std::filesystem::create_directories(dir / "content");
         return dir;
     }
@@ -154,13 +148,7 @@ public:
         for (auto& f : mainMenuPictures())
             addPicture("image/menu/" + f);
     }
-    void addMp3(const std::string& path, double seconds) {
-        Mp3Spec spec;
-        spec.seconds = seconds;
-        auto file = storage / "content" / path;
-        std::filesystem::create_directories(file.parent_path());
-        writeFile(file, encodeSineMp3(spec));
-    }
+    void addMp3(const std::string& path, double seconds) { writeToneMp3(storage / "content" / path, seconds); }
 
     Container& mainContainer() override { return *main; }
     EventLoop& loop() override { return runLoop; }
@@ -169,12 +157,7 @@ public:
     ModuleSource& modules() override { return source; }
     bool contentExists(const std::string& p) override { return files.contentExists(p); }
     std::string contentFile(const std::string& p) override { return files.contentNativePath(p); }
-    void bringDownloadIndicatorToFront() override { ++indicatorRaises; }
     void removeLoadingUI() override {}
-    const std::string& moduleReturnPage() const override { return returnPage; }
-    void setModuleReturnPage(const std::string& page) override { returnPage = page; }
-    bool introStarted() const override { return intro; }
-    void setIntroStarted(bool s) override { intro = s; }
 
     ModuleHost& host() { return screens->host(); }
 
@@ -214,40 +197,14 @@ public:
         return waitFor([&] { return screens->mainMenu().menuReady(); });
     }
 
-    DisplayObject* named(const std::string& name) { return main->childByNameDeep(name); }
-    DisplayObject* top() { return main->numChildren() ? main->childAt(main->numChildren() - 1) : nullptr; }
-    bool clickNamed(const std::string& name) {
-        auto* obj = named(name);
-        if (!obj)
-            return false;
-        Rect r = obj->getBounds(nullptr);
-        clickAt(r.x + r.width / 2, r.y + r.height / 2);
-        return true;
-    }
-    void clickAt(float x, float y) {
-        stage->pointerMove(x, y);
-        stage->pointerDown(x, y);
-        stage->pointerUp(x, y);
-        runLoop.runTurn();
-    }
-    std::vector<std::string> texts(DisplayObject* root) {
-        std::vector<std::string> out;
-        std::function<void(DisplayObject*)> walk = [&](DisplayObject* o) {
-            if (!o->textContent().empty())
-                out.push_back(o->textContent());
-            if (o->isContainer())
-                for (auto& c : static_cast<Container*>(o)->children())
-                    walk(c.get());
-        };
-        if (root)
-            walk(root);
-        return out;
-    }
     // Channels of a content file held or playing.
     int playing(const std::string& path) {
         auto sources = audio.playingSources();
         return int(std::count(sources.begin(), sources.end(), contentFile(path)));
     }
+
+protected:
+    Stage& rigStage() override { return *stage; }
 };
 
 } // namespace velunta::testing

@@ -3,7 +3,6 @@
 // a mixer on the manual clock, stand-in drawing and pictures, and module files simulated in process.
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "../platform/sound_helpers.h"
-#include "../platform/sound_mp3_fixture.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/Channel.h"
 #include "platform/sound/Sound.h"
@@ -21,6 +19,7 @@
 #include "shell/ShellContext.h"
 #include "shell/ShellScreens.h"
 #include "shell/ShellToolkit.h"
+#include "shell_rig_base.h"
 
 namespace velunta::testing {
 
@@ -209,7 +208,7 @@ private:
     EventLoop& m_loop;
 };
 
-class TestShell : public ShellContext {
+class TestShell : public ShellRigBase {
 public:
     SoundRig rig;
     Stage stage;
@@ -218,16 +217,11 @@ public:
     FakeModules modulesSource { rig.loop };
     std::filesystem::path store;
     std::set<std::string> present;
-    std::string returnPage { "MAIN_MENU" };
-    bool intro { false };
-    int indicatorRaises { 0 };
     int loadingRemovals { 0 };
     std::unique_ptr<ShellScreens> screens;
 
     TestShell() {
-        store = std::filesystem::temp_directory_path() /
-                ("velunta-shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(store);
+        store = makeScratchFolder("velunta-shell-test");
         stage.addChild(main);
         screens = std::make_unique<ShellScreens>(*this);
     }
@@ -237,11 +231,6 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(store, ec);
     }
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-
     // Content: a picture present in name only, or a real MP3 on disk.
     void addContent(const std::string& path) { present.insert(path); }
     void addAllMenuPictures(const std::vector<std::string>& paths) {
@@ -249,11 +238,7 @@ public:
             present.insert(p);
     }
     void addMp3(const std::string& path, double seconds) {
-        Mp3Spec spec;
-        spec.seconds = seconds;
-        auto file = store / path;
-        std::filesystem::create_directories(file.parent_path());
-        writeFile(file, encodeSineMp3(spec));
+        writeToneMp3(store / path, seconds);
         present.insert(path);
     }
 
@@ -264,12 +249,7 @@ public:
     ModuleSource& modules() override { return modulesSource; }
     bool contentExists(const std::string& p) override { return present.count(p) > 0; }
     std::string contentFile(const std::string& p) override { return (store / p).string(); }
-    void bringDownloadIndicatorToFront() override { ++indicatorRaises; }
     void removeLoadingUI() override { ++loadingRemovals; }
-    const std::string& moduleReturnPage() const override { return returnPage; }
-    void setModuleReturnPage(const std::string& page) override { returnPage = page; }
-    bool introStarted() const override { return intro; }
-    void setIntroStarted(bool s) override { intro = s; }
 
     // Runs turns (one 33 ms frame each) until nothing is posted any more.
     void turns(int n = 4) {
@@ -280,37 +260,8 @@ public:
     }
     void settleSounds() { rig.settle(); }
 
-    // A click at the centre of a named object's stage box.
-    bool clickNamed(const std::string& name) {
-        auto* obj = main->childByNameDeep(name);
-        if (!obj)
-            return false;
-        Rect r = obj->getBounds(nullptr);
-        return clickAt(r.x + r.width / 2, r.y + r.height / 2);
-    }
-    bool clickAt(float x, float y) {
-        stage.pointerMove(x, y);
-        stage.pointerDown(x, y);
-        stage.pointerUp(x, y);
-        rig.loop.runTurn();
-        return true;
-    }
-    DisplayObject* named(const std::string& name) { return main->childByNameDeep(name); }
-    // The topmost child of Main.
-    DisplayObject* top() { return main->numChildren() ? main->childAt(main->numChildren() - 1) : nullptr; }
-    std::vector<std::string> texts(DisplayObject* root) {
-        std::vector<std::string> out;
-        std::function<void(DisplayObject*)> walk = [&](DisplayObject* o) {
-            if (!o->textContent().empty())
-                out.push_back(o->textContent());
-            if (o->isContainer())
-                for (auto& c : static_cast<Container*>(o)->children())
-                    walk(c.get());
-        };
-        if (root)
-            walk(root);
-        return out;
-    }
+protected:
+    Stage& rigStage() override { return stage; }
 };
 
 } // namespace velunta::testing

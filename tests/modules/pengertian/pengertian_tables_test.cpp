@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
+#include <utility>
 
 #include "modules/pengertian/PengertianLesson.h"
 
@@ -114,4 +118,29 @@ TEST(PengertianTables, Page7ItemsStayLeftOfThePopupRegionAndTheButtonClearsTheSh
     EXPECT_FALSE(overlaps(button, { 850, 365, 400, 300 })) << "popup region";
     EXPECT_LE(b.x + b.width, 1280);
     EXPECT_LE(b.y + b.height, 720);
+}
+
+// The stand-in pack draws each card at the size its page fits it into; a picture of another shape
+// would show shrunk inside its box.
+TEST(PengertianTables, TheStandInPackDrawsEveryCardAtItsBoxSize) {
+    std::map<std::string, std::pair<float, float>> sizes;
+    std::ifstream in(PENGERTIAN_CATALOGUE);
+    ASSERT_TRUE(in) << PENGERTIAN_CATALOGUE;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            f.push_back(cell);
+        if (f.size() >= 6 && f[1] == "picture")
+            sizes[f[0]] = { std::stof(f[4]), std::stof(f[5]) };
+    }
+    for (int n = 1; n <= PAGE_COUNT; ++n) {
+        const LessonPageSpec spec = pageSpec(n);
+        for (const auto& card : spec.cards) {
+            const std::string path = spec.cardFolder + card.file;
+            auto it = sizes.find(path);
+            ASSERT_NE(it, sizes.end()) << path;
+            EXPECT_EQ(it->second, std::make_pair(card.box.width, card.box.height)) << path;
+        }
+    }
 }
