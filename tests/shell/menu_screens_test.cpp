@@ -210,10 +210,15 @@ TEST_F(MenuTest, MusicCarriesThroughPendahuluanStopsAfterAClosingModuleAndRestar
     shell.clickNamed("moduleBackBtn");
     EXPECT_EQ(shell.top()->name(), "penutupMenuLayer");
     EXPECT_EQ(shell.screens->sounds().menuBGMChannel(), nullptr);
+    // Back on the main menu the music starts again from its beginning: a new channel that has
+    // played no longer than the time since the click (it may still be waiting for its decode).
+    const int64_t restarted = shell.rig.clock.nowMs();
     shell.clickNamed("penutupBtnBack");
     shell.turns();
-    ASSERT_NE(shell.screens->sounds().menuBGMChannel(), nullptr);
-    EXPECT_EQ(shell.screens->sounds().menuBGMChannel()->position(), 0);
+    auto again = shell.screens->sounds().menuBGMChannel();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_LE(again->position(), shell.rig.clock.nowMs() - restarted);
 }
 
 TEST_F(MenuTest, TheChooserCannotBeDismissedAndAChoiceClosesItBeforeOpening) {
