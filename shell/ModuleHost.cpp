@@ -193,14 +193,6 @@ void ModuleHost::unloadCurrentModule() {
     m_context.loop().deferToEndOfTurn([loader, run] {});
 }
 
-void ModuleHost::removeModuleBackButton() {
-    if (!m_module_back_btn)
-        return;
-    ContainerPtr button = std::move(m_module_back_btn);
-    button->removeAllEventListeners();
-    Popups::removeOverlaySafe(button.get());
-    // Its own click may be running: let it go at the end of the turn.
-    m_context.loop().deferToEndOfTurn([button] {});
-}
+void ModuleHost::removeModuleBackButton() { m_parts.popups->discardButton(m_module_back_btn); }
 
 } // namespace velunta

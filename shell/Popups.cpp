@@ -154,6 +154,16 @@ void Popups::removeOverlaySafe(DisplayObject* item) {
     item->parent()->removeChild(item);
 }
 
+void Popups::discardButton(ContainerPtr& button) {
+    if (!button)
+        return;
+    ContainerPtr gone = std::move(button);
+    button = nullptr;
+    gone->removeAllEventListeners();
+    removeOverlaySafe(gone.get());
+    m_context.loop().deferToEndOfTurn([gone] {});
+}
+
 ContainerPtr Popups::createPopupLayer(const std::string& name, float dimAlpha, float panelW, float panelH,
                                       float shadowAlpha) {
     auto layer = std::make_shared<Container>();

@@ -44,6 +44,9 @@ public:
     ContainerPtr createSmallButton(const std::string& label);
     // Takes an item off its parent; nothing for none or for an item not attached.
     static void removeOverlaySafe(DisplayObject* item);
+    // Takes a drawn button away: its handlers off, off the display, `button` forgotten. The
+    // button itself is released at the end of the turn, since its own click may be running.
+    void discardButton(ContainerPtr& button);
 
     ContainerPtr showInfoPopup(const std::string& title, const std::string& message);
     ContainerPtr showRujukanPopup();

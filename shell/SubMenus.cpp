@@ -352,14 +352,7 @@ void SubMenus::backFromMateriMenu() {
         m_parts.mainMenu->showMenu();
 }
 
-void SubMenus::removeMateriBackButton() {
-    if (!m_materi_back_btn)
-        return;
-    ContainerPtr button = std::move(m_materi_back_btn);
-    button->removeAllEventListeners();
-    Popups::removeOverlaySafe(button.get());
-    m_context.loop().deferToEndOfTurn([button] {});
-}
+void SubMenus::removeMateriBackButton() { m_parts.popups->discardButton(m_materi_back_btn); }
 
 void SubMenus::removeMateriButtonEvents(DisplayObject* holder) {
     if (holder)
