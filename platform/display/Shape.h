@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/display/CachedTexture.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/render/CachedTexture.h"
 
 namespace velunta {
 

@@ -8,8 +8,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
-#include "platform/render/RenderContext.h"
 #include "platform/text/Fonts.h"
 
 namespace velunta {

@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/render/CachedTexture.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/EventLoop.h"
+#include "platform/display/CachedTexture.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/TextLayout.h"
