@@ -11,61 +11,11 @@
 #include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
 #include "platform/text/Fonts.h"
+#include "platform/text/Utf8.h"
 
 namespace velunta {
 
 namespace {
-
-std::u32string decodeUtf8(const std::string& s) {
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + extra < s.size() + (extra == 0 ? 1 : 0);
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    return out;
-}
-
-std::string encodeUtf8(const std::u32string& s, size_t begin = 0, size_t end = std::u32string::npos) {
-    std::string out;
-    end = std::min(end, s.size());
-    for (size_t i = begin; i < end; ++i) {
-        char32_t c = s[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // "\r\n" and "\r" become "\n".
 std::u32string normaliseNewlines(const std::u32string& s) {
@@ -146,7 +96,7 @@ TextField::TextField() {
     });
     addEventListener(events::TEXT_INPUT, [this](Event& e) {
         if (m_focused && m_type == TextFieldType::INPUT && e.target == this)
-            insert_typed(normaliseNewlines(decodeUtf8(e.text)));
+            insert_typed(normaliseNewlines(Utf8::decode(e.text)));
     });
 }
 
@@ -159,10 +109,10 @@ Fonts& TextField::fonts() const { return Fonts::current(); }
 
 // ---- text and formats ----------------------------------------------------------------------
 
-std::string TextField::text() const { return encodeUtf8(m_text); }
+std::string TextField::text() const { return Utf8::encode(m_text); }
 
 void TextField::setText(const std::string& utf8) {
-    m_text = normaliseNewlines(decodeUtf8(utf8));
+    m_text = normaliseNewlines(Utf8::decode(utf8));
     m_formats.assign(1, m_default_format);
     m_format_of.assign(m_text.size(), 0);
     m_caret = std::min(m_caret, length());
@@ -301,7 +251,7 @@ std::string TextField::lineText(int line) const {
     if (line < 0 || line >= numLines())
         return {};
     const TextLine& l = m_layout.lines()[line];
-    return encodeUtf8(m_text, l.begin, l.end);
+    return Utf8::encode(std::u32string_view(m_text).substr(l.begin, l.end - l.begin));
 }
 
 LineMetrics TextField::lineMetrics(int line) const {
@@ -374,7 +324,7 @@ void TextField::setType(TextFieldType t) {
 void TextField::setRestrict(const std::string& chars) {
     m_restrict = chars;
     m_allowed.clear();
-    std::u32string s = decodeUtf8(chars);
+    std::u32string s = Utf8::decode(chars);
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
         if (c == U'\\' && i + 1 < s.size())
