@@ -38,8 +38,6 @@ public:
     void drawCircle(float x, float y, float radius);
     void clear();
 
-    bool hasCommands() const { return !m_commands.empty(); }
-
     // The drawn area, outlines included.
     Rect contentBounds() const override;
     void render(RenderContext& ctx, const Matrix& world, float alpha) override;
