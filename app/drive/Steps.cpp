@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include "app/drive/DriveHost.h"
 #include "app/drive/StageQuery.h"
@@ -126,36 +125,20 @@ void clickAt(StepRun& run, Point p) {
     run.host.frame();
 }
 
-// Runs frames until `done` holds, up to the stage time of parameter `limit`; `what` says what
-// did not happen in time.
-bool waitUntil(StepRun& run, const StepArgs& a, size_t limit, const std::function<bool()>& done,
-               const std::string& what) {
-    const int64_t limitMs = a.ms(limit);
-    for (int64_t waited = 0; !done(); waited += run.host.frame())
-        if (waited >= limitMs)
-            return run.fail(what + " within " + a.text(limit) + " ms");
-    return true;
-}
-
 bool waitStep(StepRun& run, const StepArgs& a) {
     run.host.advance(a.ms(0));
     return true;
 }
 
-bool waitTextStep(StepRun& run, const StepArgs& a) {
-    return waitUntil(
-        run, a, 1, [&] { return findText(run.host.stage(), a.text(0)) != nullptr; }, "'" + a.text(0) + "' not shown");
-}
-
-bool waitNoTextStep(StepRun& run, const StepArgs& a) {
-    return waitUntil(
-        run, a, 1, [&] { return findText(run.host.stage(), a.text(0)) == nullptr; }, "'" + a.text(0) + "' not gone");
-}
-
-bool waitPictureStep(StepRun& run, const StepArgs& a) {
-    return waitUntil(
-        run, a, 1, [&] { return findPicture(run.host.stage(), a.text(0)) != nullptr; },
-        "'" + a.text(0) + "' not shown");
+// Runs frames until `find` sees what parameter 0 names (or no longer sees it, when not `wanted`),
+// for parameter 1's ms of stage time at most.
+template <DisplayObject* (*find)(Stage&, const std::string&), bool wanted>
+bool waitForStep(StepRun& run, const StepArgs& a) {
+    const int64_t limit = a.ms(1);
+    for (int64_t waited = 0; (find(run.host.stage(), a.text(0)) != nullptr) != wanted; waited += run.host.frame())
+        if (waited >= limit)
+            return run.fail("'" + a.text(0) + "' not " + (wanted ? "shown" : "gone") + " within " + a.text(1) + " ms");
+    return true;
 }
 
 bool clickStep(StepRun& run, const StepArgs& a) {
@@ -291,15 +274,19 @@ bool dumpStep(StepRun& run, const StepArgs&) {
 
 } // namespace
 
+// A step is one row: its name, its parameters, one line of help for --help, and its handler. The
+// parser checks a line's words against the parameters before the script runs, so a handler reads
+// its arguments without checking them again.
 const StepTable& steps() {
     static const StepTable table {
         { "wait", { duration("MS") }, "runs MS ms of frames", waitStep },
         { "wait-text", { text("TEXT"), duration("MS") }, "runs frames until a shown text holds TEXT, MS ms at most",
-          waitTextStep },
+          waitForStep<findText, true> },
         { "wait-no-text", { text("TEXT"), duration("MS") }, "runs frames until no shown text holds TEXT, MS ms at most",
-          waitNoTextStep },
+          waitForStep<findText, false> },
         { "wait-picture", { text("PATH"), duration("MS") },
-          "runs frames until the picture of content path PATH shows, MS ms at most", waitPictureStep },
+          "runs frames until the picture of content path PATH shows, MS ms at most",
+          waitForStep<findPicture, true> },
         { "click", { target() }, "moves the pointer to the object's centre or the point, presses and releases",
           clickStep },
         { "click-text", { text("TEXT") }, "clicks the centre of the top-most shown text holding TEXT", clickTextStep },
