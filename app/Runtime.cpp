@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "platform/core/Log.h"
@@ -14,11 +13,11 @@
 #include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/HeadlessTarget.h"
-#include "platform/window/InputPump.h"
-#include "platform/window/Window.h"
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/window/InputPump.h"
+#include "platform/window/Window.h"
 
 namespace velunta {
 
@@ -132,6 +131,10 @@ Runtime::~Runtime() {
     }
 }
 
+Renderer& Runtime::renderer() { return *m_services->renderer; }
+Mixer& Runtime::mixer() { return *m_services->mixer; }
+Files& Runtime::files() { return *m_services->files; }
+
 int Runtime::runRealtime() {
     using namespace std::chrono;
     const auto period = duration<double, std::milli>(1000.0 / EventLoop::FPS);
@@ -148,8 +151,8 @@ int Runtime::runRealtime() {
     return m_loop->exitCode();
 }
 
-int64_t Runtime::frame() {
-    const int64_t before = m_manual ? m_manual->nowMs() : m_clock->nowMs();
+int64_t Runtime::runFrame() {
+    const int64_t before = m_clock->nowMs();
     if (m_manual) {
         // Real work in flight (network, decoding, file writes) gets real time while the stage
         // clock is held: everything started before this frame settles first, and its completions
@@ -160,50 +163,7 @@ int64_t Runtime::frame() {
         m_manual->set((m_frame_index * 1000 + EventLoop::FPS / 2) / EventLoop::FPS);
     }
     m_loop->runTurn();
-    const int64_t after = m_manual ? m_manual->nowMs() : m_clock->nowMs();
-    return after - before;
-}
-
-void Runtime::advance(int64_t ms) {
-    int64_t done = 0;
-    while (done < ms)
-        done += frame();
-}
-
-bool Runtime::screenshot(const std::string& path, std::string& error) {
-    if (!m_services || !m_services->renderer) {
-        error = "no renderer in this run";
-        return false;
-    }
-    m_services->renderer->forceRedraw();
-    m_services->renderer->renderFrame(*m_stage);
-    return m_services->renderer->screenshot(path, error);
-}
-
-bool Runtime::exitRequested(int& code) {
-    code = m_loop->exitCode();
-    return m_loop->exitRequested();
-}
-
-std::vector<std::string> Runtime::playingPaths() {
-    std::vector<std::string> out;
-    if (!m_services || !m_services->mixer)
-        return out;
-    const std::string prefix = m_services->files->contentDir() + "/";
-    for (auto& src : m_services->mixer->playingSources())
-        out.push_back(src.rfind(prefix, 0) == 0 ? src.substr(prefix.size()) : src);
-    return out;
-}
-
-std::vector<std::string> Runtime::serverRequests() {
-    std::vector<std::string> out;
-    if (m_options.serverLogPath.empty())
-        return out;
-    std::ifstream in(m_options.serverLogPath);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            out.push_back(line);
-    return out;
+    return m_clock->nowMs() - before;
 }
 
 } // namespace velunta

@@ -2,14 +2,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "app/drive/Driver.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/display/Stage.h"
 
 namespace velunta {
+
+class Files;
+class Mixer;
+class Renderer;
 
 struct RuntimeOptions {
     // Headless: software renderer into a surface, null audio device, manual clock.
@@ -20,8 +22,6 @@ struct RuntimeOptions {
     std::string installDir;
     // scheme://host[:port]; empty = the build setting.
     std::string serverHost;
-    // A file the stand-in server appends each request path to (for expect-request); optional.
-    std::string serverLogPath;
     // Headless: the longest real time one frame waits for work in flight before it runs anyway.
     int asyncWaitMs { 20000 };
     // Headless: the stage is drawn on every Nth frame only (1: every frame). Screenshots always
@@ -30,25 +30,23 @@ struct RuntimeOptions {
 };
 
 // One run of the app: builds every platform service, fills Platform::get(), and drives the loop,
-// either in real time in a window or frame by frame on the manual clock for the headless driver.
-class Runtime final : public drive::DriveHost {
+// either in real time in a window or frame by frame on the manual clock (headless).
+class Runtime final {
 public:
     static std::unique_ptr<Runtime> create(const RuntimeOptions& options, std::string& error);
-    ~Runtime() override;
+    ~Runtime();
 
     EventLoop& loop() { return *m_loop; }
-    Stage& stage() override { return *m_stage; }
+    Stage& stage() { return *m_stage; }
+    Renderer& renderer();
+    Mixer& mixer();
+    Files& files();
 
     // Real-time loop at 30 frames per second until the app asks to end; returns its exit code.
     int runRealtime();
-
-    // DriveHost
-    int64_t frame() override;
-    void advance(int64_t ms) override;
-    bool screenshot(const std::string& path, std::string& error) override;
-    bool exitRequested(int& code) override;
-    std::vector<std::string> playingPaths() override;
-    std::vector<std::string> serverRequests() override;
+    // One frame: headless, the manual clock moves on by 1000/30 ms (rounded so that 30 frames
+    // make a second) once the work in flight has settled. Returns the ms of stage time it took.
+    int64_t runFrame();
 
 private:
     Runtime() = default;

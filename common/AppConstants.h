@@ -2,14 +2,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display/Stage.h"
+
 namespace velunta {
 
 // Shell-wide constants.
 inline constexpr std::string_view APP_VERSION = "1.0.18";
 
 // The logical stage: every layout is in these absolute coordinates.
-inline constexpr int STAGE_W = 1280;
-inline constexpr int STAGE_H = 720;
+inline constexpr int STAGE_W = Stage::WIDTH;
+inline constexpr int STAGE_H = Stage::HEIGHT;
 inline constexpr int STAGE_FPS = 30;
 
 // Pictures the main menu and the Materi Inti menu count before they show.

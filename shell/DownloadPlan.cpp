@@ -11,6 +11,7 @@
 
 #include "platform/fs/ContentPath.h"
 #include "platform/net/Json.h"
+#include "platform/text/Utf8.h"
 
 namespace velunta {
 
@@ -43,54 +44,6 @@ bool inMateriFolder(std::string_view path, int from, int to) {
     if (rest[0] == '0')
         return false;
     return n >= from && n <= to;
-}
-
-// UTF-16 code units of a UTF-8 text. Bytes that do not form UTF-8 become U+FFFD; the caller breaks
-// ties by bytes, so the order stays total.
-std::u16string toUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        int len;
-        if (c < 0x80) {
-            cp = c, len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F, len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F, len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07, len = 4;
-        } else {
-            out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        bool ok = i + len <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF) {
-            out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += len;
-    }
-    return out;
 }
 
 } // namespace
@@ -130,7 +83,8 @@ int DownloadPlan::sortContentPriority(std::string_view a, std::string_view b) {
         return pa < pb ? -1 : 1;
     if (a == b)
         return 0;
-    std::u16string ua = toUtf16(a), ub = toUtf16(b);
+    // Ill-formed bytes read as U+FFFD; the bytes break such ties, so the order stays total.
+    std::u16string ua = Utf8::toUtf16(a), ub = Utf8::toUtf16(b);
     if (ua != ub)
         return ua < ub ? -1 : 1;
     return a < b ? -1 : 1;

@@ -139,7 +139,7 @@ void Main::createLoadingUI() {
     TextFormat format;
     format.size = STATUS_SIZE;
     format.bold = true;
-    format.color = STATUS_COLOR;
+    format.colour = STATUS_COLOR;
     format.align = TextAlign::CENTER;
     m_status_txt->setDefaultTextFormat(format);
     m_status_txt->setMultiline(true);
@@ -303,7 +303,7 @@ void Main::createDownloadIndicator() {
     TextFormat format;
     format.size = INDICATOR_TEXT_SIZE;
     format.bold = true;
-    format.color = INDICATOR_TEXT;
+    format.colour = INDICATOR_TEXT;
     format.align = TextAlign::CENTER;
     text->setDefaultTextFormat(format);
     text->setSelectable(false);

@@ -17,7 +17,7 @@ TextFormat formatOf(const TextStyle& style) {
     f.font = style.font;
     f.size = style.size;
     f.bold = style.bold;
-    f.color = style.colour;
+    f.colour = style.colour;
     f.align = style.centred ? TextAlign::CENTER : TextAlign::LEFT;
     f.leading = style.leading;
     return f;

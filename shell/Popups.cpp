@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/Mixer.h"
+#include "platform/text/Utf8.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuSounds.h"
 
@@ -62,15 +63,6 @@ const std::vector<HelpSection>& helpSections() {
             "Pastikan karya dan hasil yang harus dikirim sudah terkirim sebelum keluar." } },
     };
     return sections;
-}
-
-// Characters (code points) in a UTF-8 string.
-int characterCount(const std::string& s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    return n;
 }
 
 void placeCentred(DisplayObject& item, float boxW, float itemW, float y) {
@@ -295,8 +287,8 @@ ContainerPtr Popups::showHelpPopup() {
         auto at = body.find(section.header);
         if (at == std::string::npos)
             continue;
-        int begin = characterCount(body.substr(0, at));
-        int end = begin + characterCount(section.header);
+        int begin = Utf8::length(body.substr(0, at));
+        int end = begin + Utf8::length(section.header);
         spec.runs.push_back({ begin, end, { "Arial", 19, true, TITLE_COLOUR, false, 5 } });
     }
     m_help_text = m_context.toolkit().makeText(spec);

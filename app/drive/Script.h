@@ -2,14 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "app/drive/Steps.h"
+
 namespace velunta::drive {
 
-// One step of a driver script: a command word and its arguments. Arguments are split at spaces;
-// an argument in double quotes may hold spaces (\" and \\ escape inside quotes).
+// One line of a driver script, bound to its step.
 struct Step {
     int line { 0 };
-    std::string command;
-    std::vector<std::string> args;
+    const StepSpec* spec { nullptr };
+    StepArgs args;
 };
 
 struct ParseResult {
@@ -17,8 +18,10 @@ struct ParseResult {
     std::string error; // empty when the whole script parsed
 };
 
-// Blank lines and lines starting with '#' are skipped. Unknown commands and wrong argument
-// counts are errors naming the line.
-ParseResult parseScript(const std::string& text);
+// A line is a step's name and its arguments, split at spaces and tabs; an argument in double
+// quotes may hold spaces (\" and \\ escape inside quotes). Blank lines and lines starting with '#'
+// are skipped. A step that is not in `table`, or whose words do not fit its parameters, is an
+// error naming the line.
+ParseResult parseScript(const std::string& text, const StepTable& table = steps());
 
 } // namespace velunta::drive

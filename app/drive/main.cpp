@@ -9,19 +9,35 @@
 #include "app/AppRoot.h"
 #include "app/Runtime.h"
 #include "app/drive/Driver.h"
+#include "app/drive/RuntimeDriveHost.h"
 #include "app/drive/Script.h"
 
 using namespace velunta;
 
-static int usage() {
-    std::cerr << "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--draw-every N] SCRIPT\n";
+namespace {
+
+constexpr const char* USAGE =
+    "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--draw-every N] SCRIPT\n"
+    "       velunta-drive --help\n";
+
+int usage() {
+    std::cerr << USAGE;
     return 2;
 }
+
+int help() {
+    std::cout << USAGE << "\nRuns the app headless on the manual clock and the steps of SCRIPT, one a line:\n"
+              << drive::stepsHelp(drive::steps());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     RuntimeOptions opt;
     opt.headless = true;
     std::string scriptPath;
+    std::string serverLogPath;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -30,14 +46,16 @@ int main(int argc, char** argv) {
             out = argv[++i];
             return true;
         };
-        if (a == "--storage") {
+        if (a == "--help") {
+            return help();
+        } else if (a == "--storage") {
             if (!value(opt.storageDir))
                 return usage();
         } else if (a == "--install") {
             if (!value(opt.installDir))
                 return usage();
         } else if (a == "--server-log") {
-            if (!value(opt.serverLogPath))
+            if (!value(serverLogPath))
                 return usage();
         } else if (a == "--draw-every") {
             std::string n;
@@ -91,7 +109,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         startAppRoot(*rt);
-        status = drive::runSteps(*rt, parsed.steps, std::cout, std::cerr);
+        drive::RuntimeDriveHost host(*rt, serverLogPath);
+        status = drive::runSteps(host, parsed.steps, std::cout, std::cerr);
     }
     if (!tempStorage.empty()) {
         std::error_code ec;

@@ -158,7 +158,7 @@ Scene buildScene() {
         TextFormat f;
         f.size = 22;
         f.bold = true;
-        f.color = 0x1A1A33;
+        f.colour = 0x1A1A33;
         tf->setDefaultTextFormat(f);
         tf->setMultiline(true);
         tf->setWordWrap(true);

@@ -93,11 +93,6 @@ bool EventLoop::waitForIdle(int timeoutMs) {
     return m_post_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pending_async == 0; });
 }
 
-bool EventLoop::hasPosted() const {
-    std::lock_guard lock(m_post_mutex);
-    return !m_posted.empty();
-}
-
 void EventLoop::runTimers() {
     const int64_t now = nowMs();
     // Only timers due now and set before this step run; a timer set by a timer waits a turn.

@@ -66,8 +66,6 @@ public:
     // Blocks the calling (main) thread up to timeoutMs or until no work is in flight.
     // Returns whether nothing is in flight.
     bool waitForIdle(int timeoutMs);
-    // Whether completions are waiting to run. Thread-safe.
-    bool hasPosted() const;
 
     // Uniform random number in [0, 1). Seedable for tests.
     double random();

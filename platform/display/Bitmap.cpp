@@ -1,6 +1,6 @@
 #include "platform/display/Bitmap.h"
 
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 namespace velunta {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/display/CachedTexture.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/image/Picture.h"
-#include "platform/render/CachedTexture.h"
 
 namespace velunta {
 

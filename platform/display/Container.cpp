@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 namespace velunta {
 

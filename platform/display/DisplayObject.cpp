@@ -7,7 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/display/Container.h"
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 namespace velunta {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 namespace velunta {
 

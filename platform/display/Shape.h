@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/display/CachedTexture.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/render/CachedTexture.h"
 
 namespace velunta {
 
@@ -37,8 +37,6 @@ public:
     void drawEllipse(float x, float y, float width, float height);
     void drawCircle(float x, float y, float radius);
     void clear();
-
-    bool hasCommands() const { return !m_commands.empty(); }
 
     // The drawn area, outlines included.
     Rect contentBounds() const override;

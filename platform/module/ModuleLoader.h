@@ -28,7 +28,6 @@ public:
     ModuleLoader& operator=(const ModuleLoader&) = delete;
 
     const std::filesystem::path& installDir() const { return m_install_dir; }
-    void setInstallDir(std::filesystem::path dir) { m_install_dir = std::move(dir); }
 
     static bool isValidKey(const std::string& key);
     // "modules/<key>.so", as messages show it.

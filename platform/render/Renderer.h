@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/display/CachedTexture.h"
 #include "platform/display/Filter.h"
-#include "platform/render/CachedTexture.h"
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 namespace velunta {
 

@@ -8,64 +8,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
-#include "platform/render/RenderContext.h"
 #include "platform/text/Fonts.h"
+#include "platform/text/Utf8.h"
 
 namespace velunta {
 
 namespace {
-
-std::u32string decodeUtf8(const std::string& s) {
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + extra < s.size() + (extra == 0 ? 1 : 0);
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    return out;
-}
-
-std::string encodeUtf8(const std::u32string& s, size_t begin = 0, size_t end = std::u32string::npos) {
-    std::string out;
-    end = std::min(end, s.size());
-    for (size_t i = begin; i < end; ++i) {
-        char32_t c = s[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // "\r\n" and "\r" become "\n".
 std::u32string normaliseNewlines(const std::u32string& s) {
@@ -122,7 +72,7 @@ TextField::TextField() {
             return;
         if (auto* stage = dynamic_cast<Stage*>(root()))
             stage->setFocus(this);
-        setCaretIndex(char_index_at(e.localX, e.localY));
+        setCaretIndex(charIndexAt(e.localX, e.localY));
     });
     addEventListener(events::MOUSE_WHEEL, [this](Event& e) {
         if (m_mouse_wheel_enabled)
@@ -132,37 +82,37 @@ TextField::TextField() {
         if (m_type != TextFieldType::INPUT)
             return;
         m_focused = true;
-        start_blink();
+        startBlink();
         invalidate();
     });
     addEventListener("focusOut", [this](Event&) {
         m_focused = false;
-        stop_blink();
+        stopBlink();
         invalidate();
     });
     addEventListener(events::KEY_DOWN, [this](Event& e) {
         if (m_focused && m_type == TextFieldType::INPUT && e.target == this)
-            handle_key(e.key);
+            handleKey(e.key);
     });
     addEventListener(events::TEXT_INPUT, [this](Event& e) {
         if (m_focused && m_type == TextFieldType::INPUT && e.target == this)
-            insert_typed(normaliseNewlines(decodeUtf8(e.text)));
+            insertTyped(normaliseNewlines(Utf8::decode(e.text)));
     });
 }
 
 TextField::~TextField() {
-    stop_blink();
-    drop_texture();
+    stopBlink();
+    dropTexture();
 }
 
 Fonts& TextField::fonts() const { return Fonts::current(); }
 
 // ---- text and formats ----------------------------------------------------------------------
 
-std::string TextField::text() const { return encodeUtf8(m_text); }
+std::string TextField::text() const { return Utf8::encode(m_text); }
 
 void TextField::setText(const std::string& utf8) {
-    m_text = normaliseNewlines(decodeUtf8(utf8));
+    m_text = normaliseNewlines(Utf8::decode(utf8));
     m_formats.assign(1, m_default_format);
     m_format_of.assign(m_text.size(), 0);
     m_caret = std::min(m_caret, length());
@@ -175,7 +125,7 @@ void TextField::setDefaultTextFormat(const TextFormat& f) {
         relayout();
 }
 
-int TextField::format_index(const TextFormat& f) {
+int TextField::formatIndex(const TextFormat& f) {
     for (size_t i = 0; i < m_formats.size(); ++i)
         if (m_formats[i] == f)
             return static_cast<int>(i);
@@ -183,7 +133,7 @@ int TextField::format_index(const TextFormat& f) {
     return static_cast<int>(m_formats.size()) - 1;
 }
 
-void TextField::compact_formats() {
+void TextField::compactFormats() {
     std::vector<TextFormat> used;
     std::vector<int> remap(m_formats.size(), -1);
     for (int& idx : m_format_of) {
@@ -204,10 +154,10 @@ void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
     begin = std::clamp(begin, 0, end);
     if (begin == end)
         return;
-    int idx = format_index(f);
+    int idx = formatIndex(f);
     std::fill(m_format_of.begin() + begin, m_format_of.begin() + end, idx);
     if (m_formats.size() > 32)
-        compact_formats();
+        compactFormats();
     relayout();
 }
 
@@ -258,23 +208,23 @@ void TextField::setAutoSize(AutoSize v) {
         }                                                                                               \
     }
 VELUNTA_LOOK_SETTER(setBackground, bool, m_background)
-VELUNTA_LOOK_SETTER(setBackgroundColor, uint32_t, m_background_color)
+VELUNTA_LOOK_SETTER(setBackgroundColour, uint32_t, m_background_colour)
 VELUNTA_LOOK_SETTER(setBorder, bool, m_border)
-VELUNTA_LOOK_SETTER(setBorderColor, uint32_t, m_border_color)
+VELUNTA_LOOK_SETTER(setBorderColour, uint32_t, m_border_colour)
 #undef VELUNTA_LOOK_SETTER
 
 void TextField::relayout() {
     float wrapWidth = m_word_wrap ? std::max(1.0f, m_box_width - 2 * TextLayout::GUTTER) : 0;
     m_layout.build(m_text, m_format_of, m_formats, m_default_format, wrapWidth, fonts());
-    apply_auto_size();
+    applyAutoSize();
     m_layout.align(m_box_width);
     m_scroll_v = std::clamp(m_scroll_v, 1, maxScrollV());
-    clamp_scroll_h();
+    clampScrollH();
     ++m_content_generation;
     invalidate();
 }
 
-void TextField::clamp_scroll_h() {
+void TextField::clampScrollH() {
     float most = 0;
     if (m_type == TextFieldType::INPUT && !m_word_wrap)
         for (const TextLine& l : m_layout.lines())
@@ -282,7 +232,7 @@ void TextField::clamp_scroll_h() {
     m_scroll_h = std::clamp(m_scroll_h, 0.0f, std::max(0.0f, most));
 }
 
-void TextField::apply_auto_size() {
+void TextField::applyAutoSize() {
     if (m_auto_size == AutoSize::NONE)
         return;
     m_box_height = std::ceil(m_layout.textHeight() + 2 * TextLayout::GUTTER);
@@ -301,7 +251,7 @@ std::string TextField::lineText(int line) const {
     if (line < 0 || line >= numLines())
         return {};
     const TextLine& l = m_layout.lines()[line];
-    return encodeUtf8(m_text, l.begin, l.end);
+    return Utf8::encode(std::u32string_view(m_text).substr(l.begin, l.end - l.begin));
 }
 
 LineMetrics TextField::lineMetrics(int line) const {
@@ -365,7 +315,7 @@ void TextField::setType(TextFieldType t) {
         if (auto* stage = dynamic_cast<Stage*>(root()); stage && stage->focus() == this)
             stage->setFocus(nullptr);
         m_focused = false;
-        stop_blink();
+        stopBlink();
     }
     ++m_content_generation;
     invalidate();
@@ -374,7 +324,7 @@ void TextField::setType(TextFieldType t) {
 void TextField::setRestrict(const std::string& chars) {
     m_restrict = chars;
     m_allowed.clear();
-    std::u32string s = decodeUtf8(chars);
+    std::u32string s = Utf8::decode(chars);
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
         if (c == U'\\' && i + 1 < s.size())
@@ -409,14 +359,14 @@ void TextField::setCaretIndex(int i) {
     m_caret = i;
     m_blink_origin = Platform::get().loop ? Platform::get().loop->nowMs() : 0;
     m_blink_phase = true;
-    ensure_caret_visible();
+    ensureCaretVisible();
     if (m_focused) {
         ++m_content_generation;
         invalidate();
     }
 }
 
-void TextField::insert_typed(const std::u32string& typed) {
+void TextField::insertTyped(const std::u32string& typed) {
     std::u32string s;
     for (char32_t c : typed) {
         if (c == U'\n' ? !m_multiline : (c < 0x20 || c == 0x7F))
@@ -429,37 +379,37 @@ void TextField::insert_typed(const std::u32string& typed) {
         s.resize(std::min<size_t>(s.size(), static_cast<size_t>(std::max(0, m_max_chars - length()))));
     if (s.empty())
         return;
-    int idx = format_index(m_default_format);
+    int idx = formatIndex(m_default_format);
     m_text.insert(m_caret, s);
     m_format_of.insert(m_format_of.begin() + m_caret, s.size(), idx);
     m_caret += static_cast<int>(s.size());
-    user_edited();
+    userEdited();
 }
 
-void TextField::erase_range(int begin, int end) {
+void TextField::eraseRange(int begin, int end) {
     m_text.erase(begin, end - begin);
     m_format_of.erase(m_format_of.begin() + begin, m_format_of.begin() + end);
 }
 
-void TextField::user_edited() {
+void TextField::userEdited() {
     relayout();
     setCaretIndex(m_caret);
     Event e(events::CHANGE);
     dispatchEvent(e);
 }
 
-void TextField::handle_key(const std::string& key) {
+void TextField::handleKey(const std::string& key) {
     const auto& lines = m_layout.lines();
     if (key == "Backspace") {
         if (m_caret > 0) {
-            erase_range(m_caret - 1, m_caret);
+            eraseRange(m_caret - 1, m_caret);
             --m_caret;
-            user_edited();
+            userEdited();
         }
     } else if (key == "Delete") {
         if (m_caret < length()) {
-            erase_range(m_caret, m_caret + 1);
-            user_edited();
+            eraseRange(m_caret, m_caret + 1);
+            userEdited();
         }
     } else if (key == "Left") {
         setCaretIndex(m_caret - 1);
@@ -470,11 +420,11 @@ void TextField::handle_key(const std::string& key) {
     } else if (key == "End") {
         setCaretIndex(lines[m_layout.lineOf(m_caret)].end);
     } else if (key == "Return" || key == "Keypad Enter") {
-        insert_typed(U"\n");
+        insertTyped(U"\n");
     }
 }
 
-void TextField::ensure_caret_visible() {
+void TextField::ensureCaretVisible() {
     int line = m_layout.lineOf(m_caret) + 1;
     if (line < m_scroll_v)
         setScrollV(line);
@@ -482,21 +432,21 @@ void TextField::ensure_caret_visible() {
         setScrollV(m_scroll_v + 1);
     float old = m_scroll_h;
     if (m_type == TextFieldType::INPUT && !m_word_wrap) {
-        float cx = caret_x();
+        float cx = caretX();
         float right = m_box_width - TextLayout::GUTTER;
         if (cx - m_scroll_h > right)
             m_scroll_h = cx - right;
         if (cx - m_scroll_h < TextLayout::GUTTER)
             m_scroll_h = cx - TextLayout::GUTTER;
     }
-    clamp_scroll_h();
+    clampScrollH();
     if (m_scroll_h != old) {
         ++m_content_generation;
         invalidate();
     }
 }
 
-float TextField::caret_x() const {
+float TextField::caretX() const {
     const TextLine& l = m_layout.lines()[m_layout.lineOf(m_caret)];
     float cx = l.x;
     if (m_caret > l.begin)
@@ -504,7 +454,7 @@ float TextField::caret_x() const {
     return cx;
 }
 
-int TextField::char_index_at(float lx, float ly) const {
+int TextField::charIndexAt(float lx, float ly) const {
     const auto& lines = m_layout.lines();
     float y = ly - TextLayout::GUTTER + lines[m_scroll_v - 1].y;
     size_t k = 0;
@@ -518,7 +468,7 @@ int TextField::char_index_at(float lx, float ly) const {
     return l.end;
 }
 
-void TextField::start_blink() {
+void TextField::startBlink() {
     EventLoop* loop = Platform::get().loop;
     if (!loop || m_blink_handler)
         return;
@@ -534,27 +484,27 @@ void TextField::start_blink() {
     });
 }
 
-void TextField::stop_blink() {
+void TextField::stopBlink() {
     if (m_blink_loop && m_blink_handler)
         m_blink_loop->removeFrameHandler(m_blink_handler);
     m_blink_handler = 0;
     m_blink_loop = nullptr;
 }
 
-bool TextField::caret_shown() const { return m_focused && m_type == TextFieldType::INPUT && m_blink_phase; }
+bool TextField::caretShown() const { return m_focused && m_type == TextFieldType::INPUT && m_blink_phase; }
 
 // ---- drawing -------------------------------------------------------------------------------
 
 void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>& px) const {
     px.assign(static_cast<size_t>(w) * h, 0);
     if (m_background)
-        fillRect(px, w, h, 0, 0, w, h, m_background_color);
+        fillRect(px, w, h, 0, 0, w, h, m_background_colour);
     if (m_border) {
         int t = std::max(1, static_cast<int>(std::lround(s)));
-        fillRect(px, w, h, 0, 0, w, t, m_border_color);
-        fillRect(px, w, h, 0, h - t, w, h, m_border_color);
-        fillRect(px, w, h, 0, 0, t, h, m_border_color);
-        fillRect(px, w, h, w - t, 0, w, h, m_border_color);
+        fillRect(px, w, h, 0, 0, w, t, m_border_colour);
+        fillRect(px, w, h, 0, h - t, w, h, m_border_colour);
+        fillRect(px, w, h, 0, 0, t, h, m_border_colour);
+        fillRect(px, w, h, w - t, 0, w, h, m_border_colour);
     }
     Fonts& f = fonts();
     const auto& lines = m_layout.lines();
@@ -574,7 +524,7 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
                 int thick = std::max(1, static_cast<int>(std::lround(fmt.size * s / 16)));
                 int uy = static_cast<int>(std::lround(baseline + std::max(1.0f, fmt.size * s * 0.1f)));
                 fillRect(px, w, h, static_cast<int>(std::lround(penX)),
-                         uy, static_cast<int>(std::lround(penX + m_layout.advance(i) * s)), uy + thick, fmt.color);
+                         uy, static_cast<int>(std::lround(penX + m_layout.advance(i) * s)), uy + thick, fmt.colour);
             }
             if (cp == U' ' || cp == U'\t')
                 continue;
@@ -601,7 +551,7 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
                     for (int gx = 0; gx < conv->w; ++gx) {
                         int x = ox + gx;
                         if (x >= 0 && x < w)
-                            blend(px[static_cast<size_t>(y) * w + x], fmt.color, row[gx] >> 24);
+                            blend(px[static_cast<size_t>(y) * w + x], fmt.colour, row[gx] >> 24);
                     }
                 }
                 SDL_UnlockSurface(conv);
@@ -613,20 +563,20 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
     }
     if (caret) {
         const TextLine& l = lines[m_layout.lineOf(m_caret)];
-        float cx = caret_x() - m_scroll_h;
+        float cx = caretX() - m_scroll_h;
         float cy = TextLayout::GUTTER + l.y - top;
-        uint32_t color = textFormatAt(m_caret > 0 ? m_caret - 1 : 0).color;
+        uint32_t colour = textFormatAt(m_caret > 0 ? m_caret - 1 : 0).colour;
         int x0 = static_cast<int>(std::lround(cx * s));
         x0 = std::min(x0, w - 1);
         fillRect(px, w, h, x0, static_cast<int>(std::lround(cy * s)), x0 + std::max(1, static_cast<int>(s)),
-                 static_cast<int>(std::lround((cy + l.ascent + l.descent) * s)), color);
+                 static_cast<int>(std::lround((cy + l.ascent + l.descent) * s)), colour);
     }
 }
 
-void TextField::drop_texture() { m_texture.reset(); }
+void TextField::dropTexture() { m_texture.reset(); }
 
 void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
-    bool caret = caret_shown();
+    bool caret = caretShown();
     if ((m_text.empty() && !m_background && !m_border && !caret) || m_box_width <= 0 || m_box_height <= 0)
         return;
     // Raster at the scale the field is shown at, so the text stays crisp when scaled.
@@ -642,7 +592,7 @@ void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
     SDL_Texture* tex = m_texture.get(ctx); // null when made by an earlier renderer
     if (!tex || m_texture_generation != m_content_generation || m_texture_scale != s ||
         m_texture_caret != caret || m_texture_w != w || m_texture_h != h) {
-        drop_texture();
+        dropTexture();
         std::vector<uint32_t> px;
         raster(w, h, s, caret, px);
         tex = ctx.uploadPremultiplied(px.data(), w, h, w * 4);

@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/render/CachedTexture.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/EventLoop.h"
+#include "platform/display/CachedTexture.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/TextLayout.h"
@@ -75,12 +75,12 @@ public:
 
     bool background() const { return m_background; }
     void setBackground(bool v);
-    uint32_t backgroundColor() const { return m_background_color; }
-    void setBackgroundColor(uint32_t rgb);
+    uint32_t backgroundColour() const { return m_background_colour; }
+    void setBackgroundColour(uint32_t rgb);
     bool border() const { return m_border; }
     void setBorder(bool v);
-    uint32_t borderColor() const { return m_border_color; }
-    void setBorderColor(uint32_t rgb);
+    uint32_t borderColour() const { return m_border_colour; }
+    void setBorderColour(uint32_t rgb);
 
     float textWidth() const { return m_layout.textWidth(); }
     float textHeight() const { return m_layout.textHeight(); }
@@ -117,23 +117,23 @@ public:
 
 private:
     void relayout();
-    void apply_auto_size();
-    void ensure_caret_visible();
-    float caret_x() const;
-    void clamp_scroll_h();
-    int char_index_at(float lx, float ly) const;
+    void applyAutoSize();
+    void ensureCaretVisible();
+    float caretX() const;
+    void clampScrollH();
+    int charIndexAt(float lx, float ly) const;
     bool allows(char32_t c) const;
-    void insert_typed(const std::u32string& s);
-    void erase_range(int begin, int end);
-    void user_edited();
-    void handle_key(const std::string& key);
-    void start_blink();
-    void stop_blink();
-    bool caret_shown() const;
+    void insertTyped(const std::u32string& s);
+    void eraseRange(int begin, int end);
+    void userEdited();
+    void handleKey(const std::string& key);
+    void startBlink();
+    void stopBlink();
+    bool caretShown() const;
     void raster(int w, int h, float scale, bool caret, std::vector<uint32_t>& px) const;
-    void drop_texture();
-    int format_index(const TextFormat& f);
-    void compact_formats();
+    void dropTexture();
+    int formatIndex(const TextFormat& f);
+    void compactFormats();
     Fonts& fonts() const;
 
     std::u32string m_text;
@@ -149,9 +149,9 @@ private:
     AutoSize m_auto_size { AutoSize::NONE };
     bool m_selectable { true };
     bool m_background { false };
-    uint32_t m_background_color { 0xFFFFFF };
+    uint32_t m_background_colour { 0xFFFFFF };
     bool m_border { false };
-    uint32_t m_border_color { 0x000000 };
+    uint32_t m_border_colour { 0x000000 };
     int m_scroll_v { 1 };
     float m_scroll_h { 0 }; // px; a one-line input field slides to keep the caret in the box
     bool m_mouse_wheel_enabled { true };

@@ -14,7 +14,7 @@ struct TextFormat {
     float size { 12 };           // pixels (em size)
     bool bold { false };
     bool italic { false };
-    uint32_t color { 0x000000 }; // 0xRRGGBB
+    uint32_t colour { 0x000000 }; // 0xRRGGBB
     TextAlign align { TextAlign::LEFT };
     float leading { 0 };         // extra space below each line, px
     bool underline { false };

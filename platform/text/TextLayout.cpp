@@ -13,6 +13,14 @@ int pixelSizeOf(const TextFormat& f, float scale) {
     return std::max(1, static_cast<int>(std::lround(f.size * scale)));
 }
 
+namespace {
+
+// Ascent, descent and advance of the fonts at a format's size; estimates when no font is there.
+struct FontMetrics {
+    float ascent { 0 };
+    float descent { 0 };
+};
+
 FontMetrics fontMetrics(const TextFormat& f, Fonts& fonts) {
     if (TTF_Font* face = fonts.face(Fonts::PRIMARY, pixelSizeOf(f), f.bold, f.italic))
         return { static_cast<float>(TTF_FontAscent(face)), static_cast<float>(-TTF_FontDescent(face)) };
@@ -30,6 +38,8 @@ float glyphAdvance(char32_t cp, const TextFormat& f, Fonts& fonts) {
     }
     return std::round(f.size * 0.5f);
 }
+
+} // namespace
 
 void TextLayout::build(const std::u32string& text, const std::vector<int>& formatOf,
                        const std::vector<TextFormat>& formats, const TextFormat& empty, float wrapWidth,

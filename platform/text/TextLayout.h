@@ -56,13 +56,7 @@ private:
     float m_text_height { 0 };
 };
 
-// Ascent, descent and advance of the fonts at a format's size; estimates when no font is there.
-struct FontMetrics {
-    float ascent { 0 };
-    float descent { 0 };
-};
-FontMetrics fontMetrics(const TextFormat& f, Fonts& fonts);
-float glyphAdvance(char32_t cp, const TextFormat& f, Fonts& fonts);
+// The pixel size a format's text is rasterised at, drawn at `scale`.
 int pixelSizeOf(const TextFormat& f, float scale = 1);
 
 } // namespace velunta

@@ -43,7 +43,6 @@ public:
     static Point windowToStage(float wx, float wy, int windowWidth, int windowHeight);
 
     bool textInputActive() const { return m_text_input; }
-    bool handCursorShown() const { return m_hand; }
 
 private:
     Point toStage(float wx, float wy) const;

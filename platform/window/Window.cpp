@@ -37,11 +37,9 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string& erro
 
 bool Window::makeRenderer(std::string& error) {
     m_sdl_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    m_software = false;
     if (!m_sdl_renderer) {
         trace("ACCELERATED RENDERER REFUSED: ", SDL_GetError());
         m_sdl_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        m_software = true;
     }
     if (!m_sdl_renderer) {
         error = std::string("Cannot create a renderer for the window: ") + SDL_GetError();

@@ -37,7 +37,6 @@ public:
 
     Renderer& renderer() { return *m_renderer; }
     SDL_Window* sdlWindow() const { return m_window; }
-    bool usesSoftwareRenderer() const { return m_software; }
     // The window's size in the coordinates of its pointer events.
     void size(int& width, int& height) const;
 
@@ -65,7 +64,6 @@ private:
     SDL_Window* m_window { nullptr };
     SDL_Renderer* m_sdl_renderer { nullptr };
     std::unique_ptr<Renderer> m_renderer;
-    bool m_software { false };
     Mode m_mode { Mode::Windowed };
     ModeRequest m_request;
     std::function<void()> m_on_activation;

@@ -118,7 +118,7 @@ TEST(Fonts, TheInstallFolderComesBeforeTheSystemFolders) {
 TEST_F(TextTest, RasterIsCachedUntilItsContentOrScaleChanges) {
     auto tf = field("aaa", 20, 100, 30);
     TextFormat red = tf->defaultTextFormat();
-    red.color = 0xFF0000;
+    red.colour = 0xFF0000;
     tf->setTextFormat(red);
     const CaptureContext::Raster* r = draw(*tf);
     ASSERT_NE(r, nullptr);
@@ -148,9 +148,9 @@ TEST_F(TextTest, RasterIsCachedUntilItsContentOrScaleChanges) {
     EXPECT_EQ(draw(*tf), nullptr);
     EXPECT_EQ(ctx.draws.size(), drawsBefore);
     tf->setBackground(true);
-    tf->setBackgroundColor(0x00FF00);
+    tf->setBackgroundColour(0x00FF00);
     tf->setBorder(true);
-    tf->setBorderColor(0x0000FF);
+    tf->setBorderColour(0x0000FF);
     r = draw(*tf);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->pixels[0], 0xFF0000FFu);

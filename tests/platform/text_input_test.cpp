@@ -70,6 +70,7 @@ TEST_F(TextInputTest, EditingHonoursLimits) {
         { "typed newline in single line", 0, "", false, "", { "a\nb" }, "ab", 2, 1 },
         { "enter counts against max", 2, "", true, "ab", { "k:Return" }, "ab", 2, 0 },
         { "multi-byte characters", 3, "", false, "", { "é✓ü!" }, "é✓ü", 3, 1 },
+        { "a character cut short counts once", 0, "", false, "", { "a\xE2\x82" }, "a\xEF\xBF\xBD", 2, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

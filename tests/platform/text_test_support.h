@@ -10,8 +10,8 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Platform.h"
+#include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
-#include "platform/render/RenderContext.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextField.h"
 

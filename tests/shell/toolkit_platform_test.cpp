@@ -44,7 +44,7 @@ TEST_F(ToolkitPlatformTest, TextsKeepTheirLinesStylesAndScrollAndTakeNoPointerIn
     auto scroller = kit().makeText(help);
     TextField& h = field(*scroller);
     EXPECT_TRUE(h.textFormatAt(0).bold);
-    EXPECT_EQ(h.textFormatAt(6).color, 0xFFD54Fu);
+    EXPECT_EQ(h.textFormatAt(6).colour, 0xFFD54Fu);
     EXPECT_FALSE(h.textFormatAt(7).bold);
     EXPECT_FLOAT_EQ(h.textFormatAt(10).leading, 5);
     const int last = scroller->lastTopLine();

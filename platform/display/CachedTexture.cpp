@@ -1,8 +1,8 @@
-#include "platform/render/CachedTexture.h"
+#include "platform/display/CachedTexture.h"
 
 #include <SDL.h>
 
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 namespace velunta {
 

@@ -1,4 +1,4 @@
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 #include "platform/display/DisplayObject.h"
 

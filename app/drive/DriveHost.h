@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velunta {
+class Stage;
+}
+
+namespace velunta::drive {
+
+// What the driver's steps need of a headless run.
+class DriveHost {
+public:
+    virtual ~DriveHost() = default;
+    virtual Stage& stage() = 0;
+    // Runs one frame (1000/30 ms, rounded so that 30 frames make a second); returns the ms it took.
+    virtual int64_t frame() = 0;
+    // Runs the frames of `ms` on the manual clock, letting real time pass for work in flight.
+    void advance(int64_t ms) {
+        for (int64_t done = 0; done < ms;)
+            done += frame();
+    }
+    // Draws the current state, whatever was drawn last, into a PNG file.
+    virtual bool screenshot(const std::string& path, std::string& error) = 0;
+    // Whether the app asked to end, and with which code.
+    virtual bool exitRequested(int& code) = 0;
+    // Content paths of the sound channels playing now.
+    virtual std::vector<std::string> playingPaths() = 0;
+    // Request paths the stand-in server has received, in order (empty if it cannot be asked).
+    virtual std::vector<std::string> serverRequests() = 0;
+};
+
+} // namespace velunta::drive

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+#include "app/drive/DriveHost.h"
+
+namespace velunta {
+class Runtime;
+}
+
+namespace velunta::drive {
+
+// The driver's view of a headless app run. `serverLogPath` is the file the stand-in server
+// appends each request path to (empty: requests cannot be asked for).
+class RuntimeDriveHost final : public DriveHost {
+public:
+    RuntimeDriveHost(Runtime& runtime, std::string serverLogPath);
+
+    Stage& stage() override;
+    int64_t frame() override;
+    bool screenshot(const std::string& path, std::string& error) override;
+    bool exitRequested(int& code) override;
+    std::vector<std::string> playingPaths() override;
+    std::vector<std::string> serverRequests() override;
+
+private:
+    Runtime& m_runtime;
+    std::string m_server_log_path;
+};
+
+} // namespace velunta::drive

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+#include "platform/display/Geometry.h"
+
+namespace velunta {
+class DisplayObject;
+class Stage;
+} // namespace velunta
+
+namespace velunta::drive {
+
+// What a student could see: visible all the way up, with a world alpha above 0.
+bool isShown(const DisplayObject* o);
+
+// The top-most shown object (later children and deeper objects lie on top) whose text holds
+// `text`, whose content path is `path`, or whose instance name is `name`; null when none is.
+DisplayObject* findText(Stage& stage, const std::string& text);
+DisplayObject* findPicture(Stage& stage, const std::string& path);
+DisplayObject* findName(Stage& stage, const std::string& name);
+
+// The centre of an object's stage bounds.
+Point centreOf(DisplayObject& o);
+
+// The shown tree as text, one object a line: class, name, stage bounds, alpha, text, content path.
+std::string dumpTree(Stage& stage);
+
+} // namespace velunta::drive

@@ -1,0 +1,340 @@
+#include "app/drive/Steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/drive/DriveHost.h"
+#include "app/drive/StageQuery.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Stage.h"
+
+namespace velunta::drive {
+
+Param Param::optional() const {
+    Param p = *this;
+    p.isOptional = true;
+    return p;
+}
+
+Param Param::repeated() const {
+    Param p = *this;
+    p.isRepeated = true;
+    return p;
+}
+
+Param Param::oneOf(std::initializer_list<std::string_view> allowed) const {
+    Param p = *this;
+    p.words.assign(allowed.begin(), allowed.end());
+    return p;
+}
+
+std::string Param::usage() const {
+    std::string u(name);
+    if (isOptional || isRepeated)
+        u = "[" + u + "]";
+    return isRepeated ? u + "..." : u;
+}
+
+namespace {
+
+Param param(ArgKind kind, std::string_view name) {
+    Param p;
+    p.kind = kind;
+    p.name = name;
+    return p;
+}
+
+} // namespace
+
+Param text(std::string_view name) { return param(ArgKind::TEXT, name); }
+Param number(std::string_view name) { return param(ArgKind::NUMBER, name); }
+Param duration(std::string_view name) { return param(ArgKind::DURATION, name); }
+Param target(std::string_view name) { return param(ArgKind::TARGET, name); }
+Param field(std::string_view name) { return param(ArgKind::FIELD, name); }
+
+bool parseNumber(const std::string& word, double& value) {
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return !word.empty() && end && *end == 0 && std::isfinite(value);
+}
+
+const std::vector<std::string>& StepArgs::words(size_t i) const {
+    static const std::vector<std::string> NONE;
+    return i < m_words.size() ? m_words[i] : NONE;
+}
+
+const std::string& StepArgs::text(size_t i) const {
+    static const std::string EMPTY;
+    const auto& w = words(i);
+    return w.empty() ? EMPTY : w[0];
+}
+
+double StepArgs::number(size_t i) const {
+    double v = 0;
+    parseNumber(text(i), v);
+    return v;
+}
+
+Target StepArgs::target(size_t i) const {
+    const auto& w = words(i);
+    Target t;
+    double x = 0, y = 0;
+    if (w.size() == 2 && parseNumber(w[0], x) && parseNumber(w[1], y))
+        t.point = { static_cast<float>(x), static_cast<float>(y) };
+    else if (!w.empty())
+        t.name = w[0];
+    return t;
+}
+
+std::vector<std::pair<std::string, std::string>> StepArgs::fields(size_t i) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& w : words(i)) {
+        size_t eq = w.find('=');
+        out.emplace_back(w.substr(0, eq), eq == std::string::npos ? std::string() : w.substr(eq + 1));
+    }
+    return out;
+}
+
+bool StepRun::fail(std::string why) {
+    failure = std::move(why);
+    return false;
+}
+
+namespace {
+
+// Where a target lies on the stage: a point as it is, a name at the centre of its shown object.
+bool locate(StepRun& run, const Target& t, Point& at) {
+    if (t.name.empty()) {
+        at = t.point;
+        return true;
+    }
+    DisplayObject* o = findName(run.host.stage(), t.name);
+    if (!o)
+        return run.fail("no visible object named '" + t.name + "'");
+    at = centreOf(*o);
+    return true;
+}
+
+void clickAt(StepRun& run, Point p) {
+    Stage& stage = run.host.stage();
+    stage.pointerMove(p.x, p.y);
+    stage.pointerDown(p.x, p.y);
+    stage.pointerUp(p.x, p.y);
+    run.host.frame();
+}
+
+bool waitStep(StepRun& run, const StepArgs& a) {
+    run.host.advance(a.ms(0));
+    return true;
+}
+
+// Runs frames until `find` sees what parameter 0 names (or no longer sees it, when not `wanted`),
+// for parameter 1's ms of stage time at most.
+template <DisplayObject* (*find)(Stage&, const std::string&), bool wanted>
+bool waitForStep(StepRun& run, const StepArgs& a) {
+    const int64_t limit = a.ms(1);
+    for (int64_t waited = 0; (find(run.host.stage(), a.text(0)) != nullptr) != wanted; waited += run.host.frame())
+        if (waited >= limit)
+            return run.fail("'" + a.text(0) + "' not " + (wanted ? "shown" : "gone") + " within " + a.text(1) + " ms");
+    return true;
+}
+
+bool clickStep(StepRun& run, const StepArgs& a) {
+    Point p;
+    if (!locate(run, a.target(0), p))
+        return false;
+    clickAt(run, p);
+    return true;
+}
+
+bool moveStep(StepRun& run, const StepArgs& a) {
+    Point p;
+    if (!locate(run, a.target(0), p))
+        return false;
+    run.host.stage().pointerMove(p.x, p.y);
+    run.host.frame();
+    return true;
+}
+
+bool clickTextStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findText(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible text containing '" + a.text(0) + "'");
+    clickAt(run, centreOf(*o));
+    return true;
+}
+
+bool wheelStep(StepRun& run, const StepArgs& a) {
+    run.host.stage().wheel(static_cast<int>(a.number(0)));
+    run.host.frame();
+    return true;
+}
+
+bool typeStep(StepRun& run, const StepArgs& a) {
+    run.host.stage().textInput(a.text(0));
+    run.host.frame();
+    return true;
+}
+
+bool keyStep(StepRun& run, const StepArgs& a) {
+    run.host.stage().keyDown(a.text(0));
+    run.host.stage().keyUp(a.text(0));
+    run.host.frame();
+    return true;
+}
+
+bool shotStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.screenshot(a.text(0), error))
+        return run.fail(error);
+    run.out << "shot " << a.text(0) << "\n";
+    return true;
+}
+
+// The stage bounds of a shown object, each within 2 px.
+bool expectBoxStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    Rect r = o->getBounds(nullptr);
+    const double got[4] = { r.x, r.y, r.width, r.height };
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(got[i] - a.number(i + 1)) > 2) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "box of '%s' is %.1f,%.1f %.1fx%.1f", a.text(0).c_str(), got[0], got[1],
+                          got[2], got[3]);
+            return run.fail(buf);
+        }
+    return true;
+}
+
+// One row for a step and its opposite: whether `find` sees the argument must equal `wanted`.
+template <bool wanted> bool expectTextStep(StepRun& run, const StepArgs& a) {
+    if ((findText(run.host.stage(), a.text(0)) != nullptr) == wanted)
+        return true;
+    return run.fail((wanted ? "expected text '" : "did not expect text '") + a.text(0) + "'");
+}
+
+template <bool wanted> bool expectPictureStep(StepRun& run, const StepArgs& a) {
+    if ((findPicture(run.host.stage(), a.text(0)) != nullptr) == wanted)
+        return true;
+    return run.fail((wanted ? "expected picture " : "did not expect picture ") + a.text(0));
+}
+
+template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
+    auto playing = run.host.playingPaths();
+    bool on = false;
+    for (auto& p : playing)
+        on = on || p == a.text(0);
+    if (on == wanted)
+        return true;
+    std::string list;
+    for (auto& p : playing)
+        list += " " + p;
+    return run.fail((on ? "playing: " : "not playing: ") + a.text(0) + " (playing:" + list + ")");
+}
+
+// PATH matches itself with or without a query; PATH* matches every path it begins.
+template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
+    const std::string& path = a.text(0);
+    auto requests = run.host.serverRequests();
+    const bool prefix = !path.empty() && path.back() == '*';
+    const std::string want = prefix ? path.substr(0, path.size() - 1) : path;
+    bool seen = false;
+    for (auto& r : requests)
+        seen = seen || (prefix ? r.rfind(want, 0) == 0 : r == want || r.rfind(want + "?", 0) == 0);
+    if (seen == wanted)
+        return true;
+    return run.fail((seen ? "server received " : "server did not receive ") + path + " (" +
+                    std::to_string(requests.size()) + " requests)");
+}
+
+bool expectExitStep(StepRun& run, const StepArgs& a) {
+    int code = -1;
+    if (!run.host.exitRequested(code))
+        return run.fail("no exit requested");
+    if (code != static_cast<int>(a.number(0)))
+        return run.fail("exit requested (" + std::to_string(code) + ")");
+    return true;
+}
+
+bool expectNoExitStep(StepRun& run, const StepArgs&) {
+    int code = -1;
+    if (run.host.exitRequested(code))
+        return run.fail("exit requested (" + std::to_string(code) + ")");
+    return true;
+}
+
+bool dumpStep(StepRun& run, const StepArgs&) {
+    run.out << dumpTree(run.host.stage());
+    return true;
+}
+
+} // namespace
+
+// A step is one row: its name, its parameters, one line of help for --help, and its handler. The
+// parser checks a line's words against the parameters before the script runs, so a handler reads
+// its arguments without checking them again.
+const StepTable& steps() {
+    static const StepTable table {
+        { "wait", { duration("MS") }, "runs MS ms of frames", waitStep },
+        { "wait-text", { text("TEXT"), duration("MS") }, "runs frames until a shown text holds TEXT, MS ms at most",
+          waitForStep<findText, true> },
+        { "wait-no-text", { text("TEXT"), duration("MS") }, "runs frames until no shown text holds TEXT, MS ms at most",
+          waitForStep<findText, false> },
+        { "wait-picture", { text("PATH"), duration("MS") },
+          "runs frames until the picture of content path PATH shows, MS ms at most",
+          waitForStep<findPicture, true> },
+        { "click", { target() }, "moves the pointer to the object's centre or the point, presses and releases",
+          clickStep },
+        { "click-text", { text("TEXT") }, "clicks the centre of the top-most shown text holding TEXT", clickTextStep },
+        { "move", { target() }, "moves the pointer to the object's centre or the point", moveStep },
+        { "wheel", { number("N") }, "turns the wheel N notches (positive: away from the user)", wheelStep },
+        { "type", { text("TEXT") }, "types TEXT into the focused field", typeStep },
+        { "key", { text("KEY") }, "presses and releases the key named KEY (Return, Backspace, Left, ...)", keyStep },
+        { "shot", { text("FILE") }, "saves the stage as a PNG file", shotStep },
+        { "expect-text", { text("TEXT") }, "a shown text holds TEXT", expectTextStep<true> },
+        { "expect-no-text", { text("TEXT") }, "no shown text holds TEXT", expectTextStep<false> },
+        { "expect-picture", { text("PATH") }, "the picture of content path PATH shows", expectPictureStep<true> },
+        { "expect-no-picture", { text("PATH") }, "no picture of content path PATH shows", expectPictureStep<false> },
+        { "expect-box", { text("NAME"), number("X"), number("Y"), number("W"), number("H") },
+          "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
+        { "expect-playing", { text("PATH") }, "a sound of content path PATH plays", expectPlayingStep<true> },
+        { "expect-not-playing", { text("PATH") }, "no sound of content path PATH plays", expectPlayingStep<false> },
+        { "expect-request", { text("PATH") },
+          "the stand-in server received PATH (with any query; PATH* for every path it begins)",
+          expectRequestStep<true> },
+        { "expect-no-request", { text("PATH") }, "the stand-in server did not receive PATH (as for expect-request)",
+          expectRequestStep<false> },
+        { "expect-exit", { number("CODE") }, "the app asked to end with CODE", expectExitStep },
+        { "expect-no-exit", {}, "the app did not ask to end", expectNoExitStep },
+        { "dump", {}, "prints the shown tree", dumpStep },
+    };
+    return table;
+}
+
+std::string usageOf(const StepSpec& step) {
+    std::string u(step.name);
+    for (const Param& p : step.params)
+        u += " " + p.usage();
+    return u;
+}
+
+std::string stepsHelp(const StepTable& table) {
+    size_t width = 0;
+    for (const StepSpec& s : table)
+        width = std::max(width, usageOf(s).size());
+    std::string out;
+    for (const StepSpec& s : table) {
+        std::string u = usageOf(s);
+        out += "  " + u + std::string(width - u.size() + 2, ' ') + std::string(s.help) + "\n";
+    }
+    out += "\nA word in double quotes may hold spaces (\\\" and \\\\ inside them); MS is milliseconds of stage\n"
+           "time; NAME|X Y is a shown object by instance name or a stage point; a line starting with # is a\n"
+           "comment.\n";
+    return out;
+}
+
+} // namespace velunta::drive

@@ -1,0 +1,284 @@
+// The driver's step table, its script parser and its steps on a stage without an app.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/drive/Driver.h"
+#include "app/drive/Script.h"
+#include "app/drive/Steps.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+
+using namespace velunta;
+using namespace velunta::drive;
+
+namespace {
+
+// A line that fits the step's parameters, each given once.
+std::string sampleLine(const StepSpec& step) {
+    std::string line(step.name);
+    for (const Param& p : step.params) {
+        switch (p.kind) {
+        case ArgKind::TEXT:
+            line += p.words.empty() ? " \"a b\"" : " " + std::string(p.words.front());
+            break;
+        case ArgKind::NUMBER:
+            line += " -1.5";
+            break;
+        case ArgKind::DURATION:
+            line += " 250";
+            break;
+        case ArgKind::TARGET:
+            line += " 10 20";
+            break;
+        case ArgKind::FIELD:
+            line += " a=b";
+            break;
+        }
+    }
+    return line;
+}
+
+} // namespace
+
+// A script can use exactly the steps of the table, each as its usage line says, and the help
+// lists every one of them: the three come from the same rows.
+TEST(DriveSteps, EveryStepParsesAsItsUsageSaysAndIsInTheHelp) {
+    const std::string help = stepsHelp(steps());
+    std::set<std::string_view> names;
+    for (const StepSpec& step : steps()) {
+        SCOPED_TRACE(std::string(step.name));
+        EXPECT_TRUE(names.insert(step.name).second) << "listed twice";
+        EXPECT_NE(step.handler, nullptr);
+        EXPECT_FALSE(step.help.empty());
+        EXPECT_NE(help.find("  " + usageOf(step) + "  "), std::string::npos);
+        ParseResult r = parseScript(sampleLine(step));
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.steps.size(), 1u);
+        EXPECT_EQ(r.steps[0].spec, &step);
+    }
+}
+
+TEST(DriveScript, SplitsWordsAndRefusesWhatDoesNotFit) {
+    struct Case {
+        const char* script;
+        const char* error;               // "" when it parses
+        std::vector<std::string> words;  // of the last step's first parameter
+    };
+    const Case cases[] = {
+        { "wait 100", "", { "100" } },
+        { "# comment\n\n   \t\nwait 0\r\n", "", { "0" } },
+        { "expect-text \"a \\\"b\\\" \\\\ c\"", "", { "a \"b\" \\ c" } },
+        { "expect-text \"\"", "", { "" } },
+        { "click btnMateri", "", { "btnMateri" } },
+        { "click 10 20.5", "", { "10", "20.5" } },
+        { "expect-text \"open", "line 1: unclosed quote", {} },
+        { "wait 1\nnosuch 1", "line 2: unknown step 'nosuch'", {} },
+        { "wait -1", "line 1: wrong arguments for 'wait' (usage: wait MS)", {} },
+        { "wait inf", "wrong arguments for 'wait'", {} },
+        { "wait 10ms", "wrong arguments for 'wait'", {} },
+        { "wait", "wrong arguments for 'wait'", {} },
+        { "click a b", "wrong arguments for 'click' (usage: click NAME|X Y)", {} },
+        { "click 1 2 3", "wrong arguments for 'click'", {} },
+        { "expect-box btn 1 2 3", "wrong arguments for 'expect-box'", {} },
+        { "dump now", "wrong arguments for 'dump'", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ParseResult r = parseScript(c.script);
+        if (*c.error) {
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+            continue;
+        }
+        ASSERT_EQ(r.error, "");
+        ASSERT_FALSE(r.steps.empty());
+        EXPECT_EQ(r.steps.back().args.words(0), c.words);
+    }
+    EXPECT_EQ(parseScript("# one\nwait 1\n\nwait 2").steps.back().line, 4);
+}
+
+// Steps of the shapes still to come are one row each: two targets, a leading optional word from a
+// list, repeated NAME=VALUE fields.
+TEST(DriveScript, BindsOptionalRepeatedAndTwoTargetParameters) {
+    auto pass = [](StepRun&, const StepArgs&) { return true; };
+    const StepTable table {
+        { "drag", { target("NAME|X1 Y1"), target("TO|X2 Y2") }, "drags", pass },
+        { "request", { text("METHOD").oneOf({ "GET", "POST" }).optional(), text("PATH"), field().repeated() }, "asks",
+          pass },
+        { "release", { target().optional() }, "releases", pass },
+    };
+    EXPECT_EQ(usageOf(table[1]), "request [METHOD] PATH [FIELD=VALUE]...");
+    struct Case {
+        const char* line;
+        std::vector<std::vector<std::string>> words; // per parameter; empty: refused
+    };
+    const Case cases[] = {
+        { "drag a b", { { "a" }, { "b" } } },
+        { "drag 1 2 b", { { "1", "2" }, { "b" } } },
+        { "drag a 3 4", { { "a" }, { "3", "4" } } },
+        { "drag 1 2 3 4", { { "1", "2" }, { "3", "4" } } },
+        { "drag a", {} },
+        { "request /nilai", { {}, { "/nilai" }, {} } },
+        { "request /nilai nama=Budi", { {}, { "/nilai" }, { "nama=Budi" } } },
+        { "request POST /nilai nama=Budi skor=", { { "POST" }, { "/nilai" }, { "nama=Budi", "skor=" } } },
+        { "request POST /nilai =80", {} },
+        { "release", { {} } },
+        { "release 5 6", { { "5", "6" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ParseResult r = parseScript(c.line, table);
+        if (c.words.empty()) {
+            EXPECT_NE(r.error, "");
+            continue;
+        }
+        ASSERT_EQ(r.error, "");
+        for (size_t i = 0; i < c.words.size(); ++i)
+            EXPECT_EQ(r.steps[0].args.words(i), c.words[i]) << "parameter " << i;
+    }
+    const StepArgs fields = parseScript("request /x nama=Budi skor=", table).steps[0].args;
+    EXPECT_EQ(fields.fields(2), (std::vector<std::pair<std::string, std::string>> { { "nama", "Budi" }, { "skor", "" } }));
+    EXPECT_EQ(parseScript("drag 1 2 b", table).steps[0].args.target(0).point.y, 2);
+}
+
+namespace {
+
+// A stage with a 20 x 20 button "btn" at (50, 60), and a host that records what the steps did.
+class FakeHost : public DriveHost {
+public:
+    FakeHost() {
+        auto btn = std::make_shared<Shape>();
+        btn->setName("btn");
+        btn->beginFill(0xFF0000);
+        btn->drawRect(0, 0, 20, 20);
+        btn->setX(50);
+        btn->setY(60);
+        m_stage.addChild(btn);
+        for (const char* type : { events::CLICK, events::MOUSE_WHEEL, events::KEY_DOWN, events::TEXT_INPUT })
+            m_stage.addEventListener(type, [this](Event& e) {
+                std::ostringstream line;
+                line << e.type << " " << (e.target ? e.target->name() : "") << " " << e.stageX << "," << e.stageY
+                     << " " << e.delta << " " << e.key << e.text;
+                log.push_back(line.str());
+            });
+    }
+    Stage& stage() override { return m_stage; }
+    int64_t frame() override {
+        ++frames;
+        const int64_t next = (frames * 1000 + 15) / 30, step = next - now;
+        now = next;
+        if (exitAtFrame && frames >= exitAtFrame)
+            exitCode = 3;
+        return step;
+    }
+    bool screenshot(const std::string& path, std::string&) override {
+        log.push_back("shot " + path);
+        return true;
+    }
+    bool exitRequested(int& code) override {
+        code = exitCode;
+        return exitCode >= 0;
+    }
+    std::vector<std::string> playingPaths() override { return { "audio/bg.mp3" }; }
+    std::vector<std::string> serverRequests() override {
+        return { "/struktur/manifest.json?t=5", "/struktur/content/image/a.png" };
+    }
+
+    int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
+    int exitCode { -1 };
+    std::vector<std::string> log;
+
+private:
+    Stage m_stage;
+};
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome run(FakeHost& host, const std::string& script) {
+    ParseResult parsed = parseScript(script);
+    EXPECT_EQ(parsed.error, "");
+    std::ostringstream out, err;
+    int status = runSteps(host, parsed.steps, out, err);
+    return { status, out.str(), err.str() };
+}
+
+} // namespace
+
+TEST(DriveSteps, PointerKeyAndTextStepsReachTheStage) {
+    FakeHost host;
+    Outcome o = run(host, "click btn\nclick 5 6\nmove 7 8\nwheel -2\nkey Return\ntype \"é x\"\nshot a.png\nwait 1000");
+    EXPECT_EQ(o.status, 0) << o.err;
+    // The wheel turns where the pointer was moved to.
+    const std::vector<std::string> want {
+        "click btn 60,70 0 ",    "click  5,6 0 ",         "mouseWheel  7,8 -2 ",
+        "keyDown  0,0 0 Return", "textInput  0,0 0 é x", "shot a.png",
+    };
+    EXPECT_EQ(host.log, want);
+    EXPECT_EQ(o.out, "shot a.png\n");
+    // Six steps run a frame each, then a second is 30 more.
+    EXPECT_EQ(host.frames, 36);
+}
+
+TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
+    struct Case {
+        const char* script;
+        const char* failure; // "" when every step passes
+    };
+    const Case cases[] = {
+        { "expect-box btn 51 59 20 21\nexpect-playing audio/bg.mp3\nexpect-not-playing audio/x.mp3", "" },
+        { "expect-box btn 53 60 20 20", "line 1: expect-box failed: box of 'btn' is 50.0,60.0 20.0x20.0" },
+        { "expect-playing audio/x.mp3", "failed: not playing: audio/x.mp3 (playing: audio/bg.mp3)" },
+        // A path matches with or without its query; PATH* matches every path it begins.
+        { "expect-request /struktur/manifest.json\nexpect-request /struktur/content/*\n"
+          "expect-no-request /struktur/content\nexpect-no-request /struktur/manifest",
+          "" },
+        { "expect-request /struktur/content/image", "failed: server did not receive /struktur/content/image (2 requests)" },
+        { "wait 10\nclick nothere", "line 2: click failed: no visible object named 'nothere'" },
+        { "wait-picture image/a.png 100", "failed: 'image/a.png' not shown within 100 ms" },
+        { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FakeHost host;
+        Outcome o = run(host, c.script);
+        EXPECT_EQ(o.status, *c.failure ? 1 : 0) << o.err;
+        EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
+        if (*c.failure) {
+            EXPECT_NE(o.err.find("Shape 'btn' [50.0,60.0 20.0x20.0]"), std::string::npos) << o.err;
+        }
+    }
+    FakeHost waited;
+    EXPECT_EQ(run(waited, "wait-picture image/a.png 100").status, 1);
+    EXPECT_EQ(waited.frames, 3); // 33 + 34 + 33 ms
+}
+
+// The app's exit request is reported once, after the step that saw it first.
+TEST(DriveSteps, AnExitRequestIsReportedOnce) {
+    FakeHost host;
+    host.exitAtFrame = 2;
+    Outcome o = run(host, "expect-no-exit\nwait 10\nwait 10\nwait 10");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "exit requested (3)\n");
+
+    FakeHost checked;
+    checked.exitAtFrame = 1;
+    o = run(checked, "wait 10\nexpect-exit 3\nwait 10");
+    EXPECT_EQ(o.out, "exit requested (3)\n");
+
+    FakeHost early;
+    early.exitAtFrame = 1;
+    o = run(early, "wait 10\nexpect-no-exit");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 2: expect-no-exit failed: exit requested (3)"), std::string::npos) << o.err;
+
+    FakeHost wrong;
+    wrong.exitAtFrame = 1;
+    EXPECT_NE(run(wrong, "wait 1\nexpect-exit 0").err.find("expect-exit failed: exit requested (3)"), std::string::npos);
+}
