@@ -14,29 +14,32 @@ namespace velunta::test {
 
 namespace fs = std::filesystem;
 
-fs::path makeTempDir(const std::string& name) {
-    static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() /
-                   ("velunta-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+fs::path makeTempDir(const std::string& name)
+{
+    static std::atomic<int> counter { 0 };
+    fs::path dir = fs::temp_directory_path() / ("velunta-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
 
-std::string readBytes(const fs::path& file) {
+std::string readBytes(const fs::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void writeBytes(const fs::path& file, const std::string& bytes) {
+void writeBytes(const fs::path& file, const std::string& bytes)
+{
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-DecodedSound decodeMp3(const fs::path& file) {
+DecodedSound decodeMp3(const fs::path& file)
+{
     DecodedSound result;
 #if MPG123_API_VERSION < 46
     mpg123_init();
@@ -53,9 +56,8 @@ DecodedSound decodeMp3(const fs::path& file) {
             int64_t bytes = 0;
             size_t done = 0;
             int err;
-            while ((err = mpg123_read(handle, reinterpret_cast<unsigned char*>(buffer.data()), buffer.size(),
-                                      &done)) == MPG123_OK ||
-                   err == MPG123_NEW_FORMAT)
+            while ((err = mpg123_read(handle, reinterpret_cast<unsigned char*>(buffer.data()), buffer.size(), &done)) == MPG123_OK
+                || err == MPG123_NEW_FORMAT)
                 bytes += int64_t(done);
             bytes += int64_t(done);
             int sampleBytes = mpg123_encsize(encoding) * channels;
@@ -72,12 +74,14 @@ DecodedSound decodeMp3(const fs::path& file) {
 
 namespace {
 
-size_t collectBody(char* data, size_t size, size_t count, void* user) {
+size_t collectBody(char* data, size_t size, size_t count, void* user)
+{
     static_cast<Fetched*>(user)->body.append(data, size * count);
     return size * count;
 }
 
-size_t collectHeader(char* data, size_t size, size_t count, void* user) {
+size_t collectHeader(char* data, size_t size, size_t count, void* user)
+{
     std::string line(data, size * count);
     auto* fetched = static_cast<Fetched*>(user);
     std::string lower;
@@ -96,17 +100,14 @@ size_t collectHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-} // namespace
-
-TestClient::TestClient() {
-    m_curl = curl_easy_init();
 }
 
-TestClient::~TestClient() {
-    curl_easy_cleanup(m_curl);
-}
+TestClient::TestClient() { m_curl = curl_easy_init(); }
 
-Fetched TestClient::get(const std::string& url, long timeout_ms, const std::string& ca_file) {
+TestClient::~TestClient() { curl_easy_cleanup(m_curl); }
+
+Fetched TestClient::get(const std::string& url, long timeout_ms, const std::string& ca_file)
+{
     Fetched fetched;
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, collectBody);
@@ -129,13 +130,12 @@ namespace {
 
 // Frees the drawing libraries' font caches once every test has run, so leak checks see only our own.
 class ReleaseFonts : public testing::Environment {
-  public:
+public:
     void TearDown() override { PictureArt::releaseFonts(); }
 };
 
-[[maybe_unused]] testing::Environment* const RELEASE_FONTS =
-    testing::AddGlobalTestEnvironment(new ReleaseFonts);
+[[maybe_unused]] testing::Environment* const RELEASE_FONTS = testing::AddGlobalTestEnvironment(new ReleaseFonts);
 
-} // namespace
+}
 
-} // namespace velunta::test
+}

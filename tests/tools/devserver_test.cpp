@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using namespace velunta;
@@ -16,7 +16,8 @@ namespace {
 const char* PICTURE = "image/menu/bg_menu_clean.png";
 const char* EMPTY = "audio/empty.mp3";
 
-std::string binaryBytes(size_t size) {
+std::string binaryBytes(size_t size)
+{
     std::string bytes(size, '\0');
     uint32_t state = 7;
     for (auto& b : bytes) {
@@ -27,8 +28,9 @@ std::string binaryBytes(size_t size) {
 }
 
 class DevServerTest : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         m_pack = makeTempDir("devserver-pack");
         m_manifest = "{\"version\": 1, \"files\": [{\"path\": \"image/menu/bg_menu_clean.png\"}]}";
         m_picture = binaryBytes(20000);
@@ -39,7 +41,8 @@ class DevServerTest : public testing::Test {
         fs::create_symlink("../../secret.txt", m_pack / "struktur" / "content" / "link.png");
         m_server = std::make_unique<DevServer>(m_pack);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_server.reset();
         fs::remove_all(m_pack);
     }
@@ -53,9 +56,10 @@ class DevServerTest : public testing::Test {
     std::unique_ptr<DevServer> m_server;
 };
 
-} // namespace
+}
 
-TEST_F(DevServerTest, ServesExactBytesWithContentLengthOnOneKeptAliveConnection) {
+TEST_F(DevServerTest, ServesExactBytesWithContentLengthOnOneKeptAliveConnection)
+{
     start();
     TestClient client;
     struct Case {
@@ -63,10 +67,10 @@ TEST_F(DevServerTest, ServesExactBytesWithContentLengthOnOneKeptAliveConnection)
         std::string bytes;
     };
     const Case CASES[] = {
-        {url(DevServer::MANIFEST_PATH) + "?t=1735171200000", m_manifest},
-        {content(PICTURE) + "?t=1735171200001", m_picture},
-        {content(PICTURE) + "?t=1&other=x", m_picture},
-        {content(EMPTY) + "?t=2", ""},
+        { url(DevServer::MANIFEST_PATH) + "?t=1735171200000", m_manifest },
+        { content(PICTURE) + "?t=1735171200001", m_picture },
+        { content(PICTURE) + "?t=1&other=x", m_picture },
+        { content(EMPTY) + "?t=2", "" },
     };
     bool first = true;
     for (auto& c : CASES) {
@@ -83,19 +87,20 @@ TEST_F(DevServerTest, ServesExactBytesWithContentLengthOnOneKeptAliveConnection)
     }
 }
 
-TEST_F(DevServerTest, AbsentAndEscapingPathsGet404) {
+TEST_F(DevServerTest, AbsentAndEscapingPathsGet404)
+{
     start();
     TestClient client;
     const char* PATHS[] = {
         "/struktur/content/image/missing.png",
-        "/struktur/content/image/menu", // a folder
+        "/struktur/content/image/menu",          // a folder
         "/struktur/content/../manifest.json",
         "/struktur/content/%2e%2e/%2e%2e/secret.txt",
         "/struktur/content/image/..%2f..%2f..%2fsecret.txt",
         "/struktur/content/image//menu/bg_menu_clean.png",
         "/struktur/content/image%5cmenu%5cbg_menu_clean.png",
         "/struktur/content//etc/passwd",
-        "/struktur/content/link.png", // a link leading out of the pack
+        "/struktur/content/link.png",            // a link leading out of the pack
         "/struktur/secret.txt",
         "/secret.txt",
     };
@@ -106,7 +111,8 @@ TEST_F(DevServerTest, AbsentAndEscapingPathsGet404) {
     }
 }
 
-TEST_F(DevServerTest, FaultModesAsAPlainClientSeesThem) {
+TEST_F(DevServerTest, FaultModesAsAPlainClientSeesThem)
+{
     start();
     struct Case {
         const char* name;
@@ -116,9 +122,12 @@ TEST_F(DevServerTest, FaultModesAsAPlainClientSeesThem) {
         bool content_length;
     };
     const Case CASES[] = {
-        {"404", CURLE_OK, 404, false, true},     {"500", CURLE_OK, 500, false, true},
-        {"chunked", CURLE_OK, 200, true, false}, {"drop", CURLE_PARTIAL_FILE, 200, false, true},
-        {"slow", CURLE_OK, 200, true, true},     {"hang", CURLE_OPERATION_TIMEDOUT, 0, false, false},
+        { "404", CURLE_OK, 404, false, true },
+        { "500", CURLE_OK, 500, false, true },
+        { "chunked", CURLE_OK, 200, true, false },
+        { "drop", CURLE_PARTIAL_FILE, 200, false, true },
+        { "slow", CURLE_OK, 200, true, true },
+        { "hang", CURLE_OPERATION_TIMEDOUT, 0, false, false },
     };
     for (auto& c : CASES) {
         SCOPED_TRACE(c.name);
@@ -141,7 +150,8 @@ TEST_F(DevServerTest, FaultModesAsAPlainClientSeesThem) {
     EXPECT_TRUE(TestClient().get(content(PICTURE)).body == m_picture);
 }
 
-TEST_F(DevServerTest, ManifestVariantsReplaceTheManifestBody) {
+TEST_F(DevServerTest, ManifestVariantsReplaceTheManifestBody)
+{
     start();
     TestClient client;
     for (auto& name : Fault::manifestVariantNames()) {
@@ -158,20 +168,21 @@ TEST_F(DevServerTest, ManifestVariantsReplaceTheManifestBody) {
     EXPECT_FALSE(Fault::manifestVariant("no_such_variant"));
 }
 
-TEST_F(DevServerTest, RequestLogKeepsArrivalOrderWithoutTheQuery) {
+TEST_F(DevServerTest, RequestLogKeepsArrivalOrderWithoutTheQuery)
+{
     start();
     TestClient client;
     client.get(url(DevServer::MANIFEST_PATH) + "?t=1");
     client.get(content(PICTURE) + "?t=2");
     client.get(content("image/missing.png") + "?t=3");
-    EXPECT_EQ(m_server->requestLog(),
-              (std::vector<std::string>{DevServer::MANIFEST_PATH, DevServer::contentPath(PICTURE),
-                                        DevServer::contentPath("image/missing.png")}));
+    EXPECT_EQ(m_server->requestLog(), (std::vector<std::string> { DevServer::MANIFEST_PATH, DevServer::contentPath(PICTURE),
+                                          DevServer::contentPath("image/missing.png") }));
     m_server->clearRequestLog();
     EXPECT_TRUE(m_server->requestLog().empty());
 }
 
-TEST_F(DevServerTest, StopReleasesHangingRepliesAndThenRefusesConnections) {
+TEST_F(DevServerTest, StopReleasesHangingRepliesAndThenRefusesConnections)
+{
     start();
     std::string address = content(PICTURE);
     m_server->setFault(DevServer::contentPath(PICTURE), *Fault::parse("hang"));
@@ -186,19 +197,20 @@ TEST_F(DevServerTest, StopReleasesHangingRepliesAndThenRefusesConnections) {
     EXPECT_EQ(TestClient().get(address, 2000).code, CURLE_COULDNT_CONNECT);
 }
 
-TEST_F(DevServerTest, BusyPortIsAClearError) {
+TEST_F(DevServerTest, BusyPortIsAClearError)
+{
     start();
     DevServer second(m_pack);
     EXPECT_FALSE(second.start(m_server->port()));
     EXPECT_NE(second.error().find(std::to_string(m_server->port())), std::string::npos);
 }
 
-TEST_F(DevServerTest, AddedRoutesAreServedLoggedAndFaultable) {
+TEST_F(DevServerTest, AddedRoutesAreServedLoggedAndFaultable)
+{
     m_server->addRoutes([](httplib::Server& server, DevServer& dev) {
-        server.Get("/server_api/ping.php",
-                   [&dev](const httplib::Request& request, httplib::Response& response) {
-                       dev.reply(request, response, std::string("{\"success\": true}"), "application/json");
-                   });
+        server.Get("/server_api/ping.php", [&dev](const httplib::Request& request, httplib::Response& response) {
+            dev.reply(request, response, std::string("{\"success\": true}"), "application/json");
+        });
     });
     start();
     TestClient client;
@@ -208,7 +220,8 @@ TEST_F(DevServerTest, AddedRoutesAreServedLoggedAndFaultable) {
     EXPECT_EQ(m_server->requestLog().back(), "/server_api/ping.php");
 }
 
-TEST_F(DevServerTest, TlsVerifiesWithTheCaAndFailsWithoutIt) {
+TEST_F(DevServerTest, TlsVerifiesWithTheCaAndFailsWithoutIt)
+{
     fs::path certs = VELUNTA_DEVSERVER_CERT_DIR;
     m_server->setTls(certs / "server.pem", certs / "server.key");
     start();
@@ -223,19 +236,18 @@ TEST_F(DevServerTest, TlsVerifiesWithTheCaAndFailsWithoutIt) {
     EXPECT_TRUE(untrusted.body.empty());
 }
 
-TEST_F(DevServerTest, MissingCertificateIsAClearError) {
+TEST_F(DevServerTest, MissingCertificateIsAClearError)
+{
     m_server->setTls(m_pack / "none.pem", m_pack / "none.key");
     EXPECT_FALSE(m_server->start(0));
     EXPECT_NE(m_server->error().find("none.pem"), std::string::npos);
 }
 
-TEST(DevServerTool, BadArgumentsGiveAUsage) {
+TEST(DevServerTool, BadArgumentsGiveAUsage)
+{
     fs::path log = makeTempDir("devserver-usage") / "out.txt";
-    for (const char* args : {"", "--port 80000 --pack x", "--pack x --fault manifest=teapot",
-                             "--pack x --manifest nope", "--bogus"}) {
-        int status = std::system(
-            (std::string("'") + VELUNTA_DEVSERVER_TOOL + "' " + args + " >'" + log.string() + "' 2>&1")
-                .c_str());
+    for (const char* args : { "", "--port 80000 --pack x", "--pack x --fault manifest=teapot", "--pack x --manifest nope", "--bogus" }) {
+        int status = std::system((std::string("'") + VELUNTA_DEVSERVER_TOOL + "' " + args + " >'" + log.string() + "' 2>&1").c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
         EXPECT_NE(readBytes(log).find("usage: velunta-devserver --pack DIR"), std::string::npos) << args;
     }

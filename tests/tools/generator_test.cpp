@@ -304,7 +304,7 @@ TEST_F(FullPack, EveryFileIsListedAndEveryNarrationLastsItsCatalogueLength) {
         // Speech runs a little past its page's last cue at most (a short one may take a few
         // sentences), so pages that wait for its end keep their pace.
         if (e.kind == ContentKind::Narration) {
-            EXPECT_LE(sound.ms, std::max(e.targetMs() + 3500, 12000)) << e.path;
+            EXPECT_LE(sound.ms, std::max(e.targetMs() + 1000, 12000)) << e.path;
         }
     }
     expectPicturesDecodeAtTheirSize(s_catalogue, s_dir / "struktur" / "content");

@@ -10,13 +10,13 @@ namespace velunta {
 
 namespace {
 
-std::vector<std::string> splitTabs(std::string_view line) {
+std::vector<std::string> splitTabs(std::string_view line)
+{
     std::vector<std::string> fields;
     size_t start = 0;
     while (true) {
         size_t tab = line.find('\t', start);
-        fields.emplace_back(
-            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        fields.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
         if (tab == std::string_view::npos)
             break;
         start = tab + 1;
@@ -24,11 +24,13 @@ std::vector<std::string> splitTabs(std::string_view line) {
     return fields;
 }
 
-[[noreturn]] void refuse(int line, const std::string& what) {
+[[noreturn]] void refuse(int line, const std::string& what)
+{
     throw CatalogueError("catalogue line " + std::to_string(line) + ": " + what);
 }
 
-int parseNumber(const std::string& field, int line, const char* name) {
+int parseNumber(const std::string& field, int line, const char* name)
+{
     if (field.empty())
         return 0;
     int value = 0;
@@ -38,11 +40,14 @@ int parseNumber(const std::string& field, int line, const char* name) {
     return value;
 }
 
-bool parseKind(std::string_view name, ContentKind& kind) {
+bool parseKind(std::string_view name, ContentKind& kind)
+{
     static const std::pair<std::string_view, ContentKind> KINDS[] = {
-        {"picture", ContentKind::Picture}, {"narration", ContentKind::Narration},
-        {"music", ContentKind::Music},     {"sound", ContentKind::Sound},
-        {"video", ContentKind::Video},
+        { "picture", ContentKind::Picture },
+        { "narration", ContentKind::Narration },
+        { "music", ContentKind::Music },
+        { "sound", ContentKind::Sound },
+        { "video", ContentKind::Video },
     };
     for (auto& [n, k] : KINDS) {
         if (n == name) {
@@ -53,46 +58,41 @@ bool parseKind(std::string_view name, ContentKind& kind) {
     return false;
 }
 
-} // namespace
+}
 
-int CatalogueEntry::targetMs() const {
+int CatalogueEntry::targetMs() const
+{
     static const std::regex SUGGESTED(R"((?:suggested about|about) (\d+) ms)");
     int target = min_ms;
-    for (auto it = std::sregex_iterator(notes.begin(), notes.end(), SUGGESTED); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(notes.begin(), notes.end(), SUGGESTED); it != std::sregex_iterator(); ++it)
         target = std::max(target, std::stoi((*it)[1].str()));
     return target;
 }
 
-std::string_view Catalogue::kindName(ContentKind kind) {
+std::string_view Catalogue::kindName(ContentKind kind)
+{
     switch (kind) {
-    case ContentKind::Picture:
-        return "picture";
-    case ContentKind::Narration:
-        return "narration";
-    case ContentKind::Music:
-        return "music";
-    case ContentKind::Sound:
-        return "sound";
-    case ContentKind::Video:
-        return "video";
+    case ContentKind::Picture: return "picture";
+    case ContentKind::Narration: return "narration";
+    case ContentKind::Music: return "music";
+    case ContentKind::Sound: return "sound";
+    case ContentKind::Video: return "video";
     }
     return "?";
 }
 
-bool Catalogue::isSafePath(std::string_view path) {
+bool Catalogue::isSafePath(std::string_view path)
+{
     if (path.empty() || path.front() == '/')
         return false;
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view segment =
-            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (segment.empty() || segment == "." || segment == "..")
             return false;
         for (char c : segment) {
-            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-' || c == '.';
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
             if (!ok)
                 return false;
         }
@@ -103,7 +103,8 @@ bool Catalogue::isSafePath(std::string_view path) {
     return true;
 }
 
-Catalogue Catalogue::parse(std::string_view text) {
+Catalogue Catalogue::parse(std::string_view text)
+{
     Catalogue catalogue;
     catalogue.m_text = std::string(text);
     std::set<std::string> seen;
@@ -128,9 +129,7 @@ Catalogue Catalogue::parse(std::string_view text) {
         entry.line = number;
         entry.path = fields[0];
         if (!isSafePath(entry.path))
-            refuse(number, "unsafe path \"" + entry.path +
-                               "\" (must be relative, forward slashes, no empty, \".\" or \"..\" segment, "
-                               "letters, digits, _ - . only)");
+            refuse(number, "unsafe path \"" + entry.path + "\" (must be relative, forward slashes, no empty, \".\" or \"..\" segment, letters, digits, _ - . only)");
         if (!parseKind(fields[1], entry.kind))
             refuse(number, "unknown kind \"" + fields[1] + "\" for " + entry.path);
         if (!seen.insert(entry.path).second)
@@ -142,14 +141,14 @@ Catalogue Catalogue::parse(std::string_view text) {
         entry.notes = fields.size() > 6 ? fields[6] : "";
         bool sized = entry.kind == ContentKind::Picture || entry.kind == ContentKind::Video;
         if (sized && (entry.width <= 0 || entry.height <= 0 || entry.width > 4096 || entry.height > 4096))
-            refuse(number, "a " + std::string(kindName(entry.kind)) +
-                               " needs a width and height (1 to 4096) for " + entry.path);
+            refuse(number, "a " + std::string(kindName(entry.kind)) + " needs a width and height (1 to 4096) for " + entry.path);
         catalogue.m_entries.push_back(std::move(entry));
     }
     return catalogue;
 }
 
-Catalogue Catalogue::load(const std::filesystem::path& file) {
+Catalogue Catalogue::load(const std::filesystem::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw CatalogueError("cannot read catalogue " + file.string());
@@ -158,4 +157,4 @@ Catalogue Catalogue::load(const std::filesystem::path& file) {
     return parse(text.str());
 }
 
-} // namespace velunta
+}

@@ -18,13 +18,13 @@ enum class ContentKind { Picture, Narration, Music, Sound, Video };
 
 struct CatalogueEntry {
     std::string path;
-    ContentKind kind{ContentKind::Picture};
+    ContentKind kind { ContentKind::Picture };
     std::string modules;
-    int min_ms{0};
-    int width{0};
-    int height{0};
+    int min_ms { 0 };
+    int width { 0 };
+    int height { 0 };
     std::string notes;
-    int line{0};
+    int line { 0 };
 
     // The length to generate: the least length, or the longer one the notes suggest
     // ("suggested about N ms", "about N ms intended").
@@ -32,12 +32,12 @@ struct CatalogueEntry {
 };
 
 class CatalogueError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 class Catalogue {
-  public:
+public:
     // Throws CatalogueError naming the line of the first bad entry.
     static Catalogue parse(std::string_view text);
     static Catalogue load(const std::filesystem::path& file);
@@ -51,9 +51,9 @@ class Catalogue {
     // The catalogue text the entries were read from; the pack's up-to-date stamp hashes it.
     const std::string& text() const { return m_text; }
 
-  private:
+private:
     std::vector<CatalogueEntry> m_entries;
     std::string m_text;
 };
 
-} // namespace velunta
+}

@@ -26,9 +26,10 @@ namespace {
 // The one picture written interlaced, so the loader's interlaced path is exercised at start-up.
 constexpr const char* INTERLACED_PICTURE = "image/menu/icon_bantuan.png";
 constexpr const char* STAMP_FILE = ".pack-stamp";
-// How far past its catalogue length a narration may run before it is spoken faster; a short one
-// may always take a few sentences.
-constexpr int NARRATION_SLACK_MS = 3000;
+// How far past its catalogue length a narration may run before it is spoken faster (pages and
+// their checks count on a narration ending soon after its length); a short one may always take a
+// few sentences.
+constexpr int NARRATION_SLACK_MS = 400;
 constexpr int SHORT_NARRATION_MS = 11500;
 
 // Sound formats, taken in turn across the sound files.
@@ -184,7 +185,7 @@ std::string PackGenerator::generateBytes(const CatalogueEntry& e, size_t variant
     case ContentKind::Narration: {
         const Mp3Format& format = SOUND_FORMATS[variant % std::size(SOUND_FORMATS)];
         // A margin past the least length covers the encoder's frame rounding; speech that would
-        // run far past it is spoken faster.
+        // run past it is spoken faster.
         auto samples = SoundMaker::narration(narrationPieces(e), e.targetMs() + 400,
                                              std::max(e.targetMs() + NARRATION_SLACK_MS, SHORT_NARRATION_MS),
                                              format.rate);

@@ -627,8 +627,9 @@ void drawScene(Canvas& c, const PictureDesign& d) {
         verticalGradient(cr, h * 0.6, h * 0.72, hex(0x5FB3D6), hex(0x9AD4E6));
         cairo_fill(cr);
     }
-    Rgb far = mix(c.pal.primary, skyBottom, 0.65), mid = mix(c.pal.primary, skyBottom, 0.45),
-        near = mix(c.pal.primary, skyBottom, 0.25);
+    // Green hills with a touch of the screen's colour, paler toward the horizon.
+    Rgb land = mix(LEAF_GREEN, c.pal.primary, 0.3);
+    Rgb far = mix(land, skyBottom, 0.65), mid = mix(land, skyBottom, 0.45), near = mix(land, skyBottom, 0.25);
     if (motif == "sunset") {
         far = hex(0xE3B48A);
         mid = hex(0xB9A46B);
@@ -718,7 +719,7 @@ void drawPaper(Canvas& c, const PictureDesign& d) {
     c.writeFitted(d.title, pad, pad * 0.6, c.w - 2 * pad, headH,
                   {TYPE_HEADING, true, hex(0x202020), Align::Left});
     c.writeFitted(d.body, pad, pad * 0.6 + headH, c.w - 2 * pad, c.h - headH - pad * 1.2,
-                  {TYPE_BODY, false, hex(0x333333), Align::Left});
+                  {TYPE_HEADING, false, hex(0x333333), Align::Left});
 }
 
 void drawTitle(Canvas& c, const PictureDesign& d) {
@@ -789,7 +790,7 @@ void drawLabel(Canvas& c, const PictureDesign& d) {
     cairo_arc(cr, b.x + b.h * 0.5, b.y + b.h / 2, dot, 0, 2 * M_PI);
     c.colour(c.pal.accent);
     cairo_fill(cr);
-    c.writeFitted(d.title, b.x + b.h * 0.8, b.y + 1, b.w - b.h * 1.2, b.h - 2,
+    c.writeFitted(d.title, b.x + b.h * 0.85, b.y + 1, b.w - b.h * 1.3, b.h - 2,
                   {TYPE_HEADING, true, c.pal.deep, Align::Centre, true});
 }
 
@@ -1232,7 +1233,8 @@ void drawStudent(Canvas& c, const PictureDesign& d) {
         drawStudentFigure(c, "girl lup", c.w * 0.7, c.h - hh * 0.96 - 2, hh * 0.96);
         return;
     }
-    double hh = std::min(c.h * 0.97, c.w * 2.6);
+    // Tall enough to fill the box, narrow enough that a raised hand and its prop stay inside it.
+    double hh = std::min(c.h * 0.97, c.w * 1.5);
     drawStudentFigure(c, motif, c.w / 2, c.h - hh - 2, hh);
 }
 
@@ -1574,11 +1576,11 @@ void drawIceberg(Canvas& c, const PictureDesign& d) {
     c.colour(WHITE);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    // Words: above the water the title, under it the body.
-    c.writeFitted(d.title, c.w * 0.05, 2, c.w * 0.28, water * 0.6,
-                  {TYPE_HEADING, true, c.pal.deep, Align::Left});
-    c.writeFitted(d.body, c.w * 0.22, c.h * 0.55, c.w * 0.56, c.h * 0.3,
-                  {TYPE_HEADING, true, hex(0x0F3556), Align::Centre});
+    // Words: above the water, beside the tip, the title; under it the body.
+    c.writeFitted(d.title, c.w * 0.03, c.h * 0.08, c.w * 0.33, water * 0.7,
+                  {TYPE_TITLE, true, c.pal.deep, Align::Centre});
+    c.writeFitted(d.body, c.w * 0.22, c.h * 0.52, c.w * 0.56, c.h * 0.3,
+                  {TYPE_TITLE, true, hex(0x0F3556), Align::Centre});
 }
 
 void drawScale(Canvas& c, const PictureDesign& d) {

@@ -11,10 +11,9 @@ namespace velunta {
 enum class PngFormat { Rgba, Rgb, Palette, Grey };
 
 class PngWriter {
-  public:
+public:
     // rgba: width * height * 4 bytes, rows top to bottom, alpha not premultiplied.
-    static std::string encode(int width, int height, const std::vector<uint8_t>& rgba, PngFormat format,
-                              bool interlaced);
+    static std::string encode(int width, int height, const std::vector<uint8_t>& rgba, PngFormat format, bool interlaced);
 };
 
-} // namespace velunta
+}

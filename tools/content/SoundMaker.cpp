@@ -57,7 +57,7 @@ void addTone(std::vector<float>& out, int rate, double startS, double lengthS, d
 std::vector<float> SoundMaker::narration(const std::vector<SpokenPiece>& pieces, int leastMs, int mostMs,
                                          int rate) {
     const int RATES[] = {160, 180, 200, 220};
-    const int GAP_MS = 250;
+    const int GAP_MS = 150;
     std::vector<float> out;
     std::lock_guard lock(g_speech_mutex);
     if (g_speech_rate == 0) {

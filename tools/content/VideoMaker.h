@@ -9,9 +9,9 @@
 namespace velunta {
 
 class VideoMaker {
-  public:
+public:
     // Writes the video of the entry (its width, height and length) to file. Throws on failure.
     static void make(const CatalogueEntry& entry, const std::filesystem::path& file);
 };
 
-} // namespace velunta
+}

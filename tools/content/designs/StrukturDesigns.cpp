@@ -85,7 +85,7 @@ std::vector<NarrationScript> strukturNarrations() {
           {1200, "image/materi12/m12_kartu_umum.png", "Pertama, pernyataan umum."},
           {4300, "image/materi12/m12_kartu_bagian.png", "Kedua, deskripsi bagian."},
           {8000, "image/materi12/m12_kartu_manfaat.png", "Ketiga, deskripsi manfaat."},
-          {10500, "image/materi12/m12_catatan_kiri.png", nullptr}}},
+          {10500, "image/materi12/m12_catatan_kiri.png", "Dari umum ke khusus."}}},
         {"audio/struktur2.mp3",
          {{800, "image/materi17/m17_kartu_pernyataan_umum.png", nullptr},
           {9900, "image/materi17/m17_kartu_deskripsi_bagian.png", nullptr},
