@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sys/wait.h>
 
@@ -362,14 +361,53 @@ TEST_F(FullPack, TheVideoIsThirtySecondsWithAKeyframeEverySecondOrTwoAndSound) {
     EXPECT_GT(audioBytes, 30 * 4000);
 }
 
+namespace {
+
+// The words of a text, lower case, letters and digits only.
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words(1);
+    for (unsigned char c : text) {
+        if (std::isalnum(c))
+            words.back() += char(std::tolower(c));
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty())
+        words.pop_back();
+    return words;
+}
+
+// "m12_kartu_umum" -> "kartu umum": the file name without its page prefix, as words.
+std::string roleName(const std::string& fileName) {
+    std::string role = fileName;
+    size_t underscore = role.find('_');
+    bool pagePrefix = underscore != std::string::npos &&
+                      (role.substr(0, underscore) == "pq" ||
+                       (role[0] == 'm' && underscore > 1 &&
+                        std::all_of(role.begin() + 1, role.begin() + long(underscore), ::isdigit)));
+    if (pagePrefix)
+        role = role.substr(underscore + 1);
+    std::replace(role.begin(), role.end(), '_', ' ');
+    return role;
+}
+
+// "m12" or "materi12": a page's number as the files name it.
+bool isPageNumber(const std::string& word) {
+    size_t digits = word.rfind("materi", 0) == 0 ? 6 : word.rfind('m', 0) == 0 ? 1 : word.size();
+    return word.size() > digits && std::all_of(word.begin() + long(digits), word.end(), ::isdigit);
+}
+
+} // namespace
+
 // The layout record beside the pack says what each picture draws; no picture draws its own file
 // name, path, role name or an English placeholder, and each one that draws words draws them in
 // the record.
 TEST_F(FullPack, NoPictureWritesItsFileOrRoleNameOrAPlaceholder) {
     auto layout = nlohmann::json::parse(readBytes(s_dir / "pack-layout.json"));
-    static const std::regex PAGE_PREFIX(R"(^(m\d+|pq)_)");
-    static const std::regex PLACEHOLDER(
-        R"(\b(title|subtitle|step|speech|bubble|check|text|popup|dekor|dekorasi|btn|button|icon|label|panel|badge|choice|target|background|bg|clean|placeholder|image|png|mp3|materi ?\d+|m\d+)\b)");
+    static const std::set<std::string> PLACEHOLDERS = {
+        "title",      "subtitle", "step",   "speech",      "bubble", "check", "text",  "popup",  "dekor",
+        "dekorasi",   "btn",      "button", "icon",        "label",  "panel", "badge", "choice", "target",
+        "background", "bg",       "clean",  "placeholder", "image",  "png",   "mp3"};
     static const std::vector<std::string> ROLE_WORDS = {
         "title",     "subtitle", "popup", "label", "dekor",     "kartu",  "btn",      "icon",
         "bg",        "panel",    "badge", "step",  "checklist", "choice", "target",   "paragraf",
@@ -388,8 +426,7 @@ TEST_F(FullPack, NoPictureWritesItsFileOrRoleNameOrAPlaceholder) {
                        [](unsigned char c) { return char(std::tolower(c)); });
         withWords += !drawn.empty();
         std::string name = fs::path(e.path).stem().string();
-        std::string role = std::regex_replace(name, PAGE_PREFIX, "");
-        std::replace(role.begin(), role.end(), '_', ' ');
+        std::string role = roleName(name);
         EXPECT_EQ(drawn.find(e.path), std::string::npos);
         EXPECT_EQ(drawn.find(name), std::string::npos);
         bool roleLike = std::any_of(ROLE_WORDS.begin(), ROLE_WORDS.end(),
@@ -397,8 +434,14 @@ TEST_F(FullPack, NoPictureWritesItsFileOrRoleNameOrAPlaceholder) {
         if (roleLike) {
             EXPECT_EQ(drawn.find(role), std::string::npos) << "role name \"" << role << "\" in: " << drawn;
         }
-        std::smatch m;
-        EXPECT_FALSE(std::regex_search(drawn, m, PLACEHOLDER)) << "\"" << m.str() << "\" in: " << drawn;
+        auto words = wordsOf(drawn);
+        for (size_t i = 0; i < words.size(); ++i) {
+            EXPECT_FALSE(PLACEHOLDERS.count(words[i]) || isPageNumber(words[i]))
+                << "\"" << words[i] << "\" in: " << drawn;
+            bool materiNumber =
+                words[i] == "materi" && i + 1 < words.size() && std::isdigit((unsigned char)words[i + 1][0]);
+            EXPECT_FALSE(materiNumber) << drawn;
+        }
     }
     EXPECT_GT(withWords, 200u);
 }
