@@ -88,11 +88,13 @@ void VideoMaker::make(const CatalogueEntry& entry, const std::filesystem::path& 
         "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
         "bgra", "-s", size, "-r", std::to_string(FPS), "-i", "pipe:0", "-f", "lavfi", "-i",
         "sine=frequency=440:beep_factor=2:sample_rate=44100:duration=" + seconds, "-map", "0:v", "-map",
-        "1:a", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-threads", "2",
-        // A keyframe every second keeps seeking exact and quick.
-        "-g", std::to_string(FPS), "-keyint_min", std::to_string(FPS), "-sc_threshold", "0", "-c:a", "aac",
-        "-b:a", "96k", "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v", "+bitexact",
-        "-flags:a", "+bitexact", "-movflags", "+faststart", "-f", "mp4", file.string()};
+        "1:a", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
+        // One encoder thread and a length cut by timestamps (not by which stream ends first) give the
+        // same bytes however busy the machine is; a keyframe every second keeps seeking exact and quick.
+        "-threads", "1", "-g", std::to_string(FPS), "-keyint_min", std::to_string(FPS), "-sc_threshold", "0",
+        "-c:a", "aac", "-b:a", "96k", "-t", seconds, "-map_metadata", "-1", "-fflags", "+bitexact",
+        "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-movflags", "+faststart", "-f", "mp4",
+        file.string()};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
