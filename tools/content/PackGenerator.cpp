@@ -149,10 +149,14 @@ PackGenerator::PackGenerator(Catalogue catalogue, fs::path out_dir)
     : m_catalogue(std::move(catalogue)), m_out_dir(std::move(out_dir)) {}
 
 std::string PackGenerator::stamp() const {
+    // The program that draws the pack is part of what it writes: a rebuilt generator whose
+    // drawing changed makes the pack stale without anyone bumping the version.
+    static const std::string PROGRAM = std::to_string(fnv1a64(readFile("/proc/self/exe")));
     char text[24];
-    std::snprintf(text, sizeof text, "%016llx",
-                  static_cast<unsigned long long>(fnv1a64(std::string(GENERATOR_VERSION) + "\n" +
-                                                          designFingerprint() + "\n" + m_catalogue.text())));
+    std::snprintf(
+        text, sizeof text, "%016llx",
+        static_cast<unsigned long long>(fnv1a64(std::string(GENERATOR_VERSION) + "\n" + PROGRAM + "\n" +
+                                                designFingerprint() + "\n" + m_catalogue.text())));
     return text;
 }
 

@@ -5,7 +5,8 @@
 //   <out>/pack-layout.json            what every picture says and where: each line and word drawn,
 //                                     with its box in the picture's pixels (not served)
 // Files are generated in parallel and each is written to a temporary name and renamed into
-// place. A stamp of the catalogue and the generator version makes a second run a quick no-op.
+// place. A stamp of the catalogue, the design tables and the generator program makes a second run
+// a quick no-op.
 
 #include "Catalogue.h"
 #include "PictureArt.h"
@@ -21,9 +22,8 @@ class PackGenerator {
   public:
     enum class Result { Generated, UpToDate };
 
-    // Bumped whenever a change to the generator's code changes what it writes (a change to the
-    // design tables changes the stamp by itself).
-    static constexpr const char* GENERATOR_VERSION = "velunta-content 2";
+    // Names the pack's format; the stamp also changes with the design tables and the program.
+    static constexpr const char* GENERATOR_VERSION = "velunta-content 3";
 
     PackGenerator(Catalogue catalogue, std::filesystem::path out_dir);
 
