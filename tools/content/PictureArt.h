@@ -1,9 +1,11 @@
 #pragma once
-// Draws the stand-in pictures. Each kind of picture (background, button, card, icon, arrow,
-// character, decoration, check mark) is drawn by one routine here, so a later change to how a
-// kind looks, or a picture that needs its own drawing, is made in one place.
+// Draws the designed pictures of the pack. Each kind of art (Design.h) is drawn by one routine,
+// in the palette of the picture's menu or lesson and in one type scale, at the picture's catalogue
+// size. Every piece of text drawn is recorded with its box and the box of each of its words, so
+// tests and later checks can read what a picture says and where.
 
 #include "Catalogue.h"
+#include "Design.h"
 
 #include <cstdint>
 #include <string>
@@ -11,19 +13,37 @@
 
 namespace velunta {
 
-enum class PictureStyle { Background, Button, Card, Icon, Arrow, Character, Decoration, CheckMark };
+struct TextBox {
+    std::string text;
+    double x{0}, y{0}, w{0}, h{0};
+};
+
+struct DrawnLine : TextBox {
+    std::vector<TextBox> words;
+};
+
+struct DrawnPicture {
+    int width{0}, height{0};
+    std::vector<uint8_t> rgba; // straight alpha, width * height * 4
+    std::vector<DrawnLine> lines;
+
+    // Every line drawn, joined with spaces: what a reader of the picture sees.
+    std::string allText() const;
+};
 
 class PictureArt {
-public:
-    static PictureStyle styleFor(const std::string& path);
-    // The Indonesian label the picture shows, from its file name: "btn_materi_inti" -> "MATERI INTI".
-    static std::string labelFor(const std::string& path);
-    // Draws the picture at its catalogue size. opaque: fill every pixel (no cut-out). Returns
-    // straight-alpha RGBA, width * height * 4 bytes.
-    static std::vector<uint8_t> draw(const CatalogueEntry& entry, bool opaque);
+  public:
+    // The art a catalogue path is drawn with: its design's, or a plain spray of leaves.
+    static Art artFor(const std::string& path);
+    // Whether the art fills its whole box (backgrounds and the printed page); every other picture
+    // is a cut-out, transparent around its shape.
+    static bool isOpaque(Art art);
+
+    static DrawnPicture draw(const CatalogueEntry& entry);
+
     // Frees the font caches drawing filled (for leak checks at exit). No drawing may run
     // concurrently or afterwards.
     static void releaseFonts();
 };
 
-}
+} // namespace velunta

@@ -16,15 +16,13 @@ std::mutex g_speech_mutex;
 std::vector<short>* g_speech_samples = nullptr;
 int g_speech_rate = 0;
 
-int collectSpeech(short* wav, int count, espeak_EVENT*)
-{
+int collectSpeech(short* wav, int count, espeak_EVENT*) {
     if (wav && count > 0 && g_speech_samples)
         g_speech_samples->insert(g_speech_samples->end(), wav, wav + count);
     return 0;
 }
 
-std::vector<float> resample(const std::vector<short>& in, int from, int to)
-{
+std::vector<float> resample(const std::vector<short>& in, int from, int to) {
     if (in.empty())
         return {};
     size_t outCount = size_t(double(in.size()) * to / from);
@@ -39,74 +37,94 @@ std::vector<float> resample(const std::vector<short>& in, int from, int to)
     return out;
 }
 
-double noteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double noteHz(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
-void addTone(std::vector<float>& out, int rate, double startS, double lengthS, double hz, double gain, double decay)
-{
+void addTone(std::vector<float>& out, int rate, double startS, double lengthS, double hz, double gain,
+             double decay) {
     size_t start = size_t(startS * rate), length = size_t(lengthS * rate);
     for (size_t i = 0; i < length && start + i < out.size(); ++i) {
         double t = double(i) / rate;
         double env = std::min(1.0, t * 200) * std::exp(-t * decay) * std::min(1.0, (lengthS - t) * 100);
-        out[start + i] += float(gain * env * (std::sin(2 * M_PI * hz * t) + 0.3 * std::sin(4 * M_PI * hz * t)));
+        out[start + i] +=
+            float(gain * env * (std::sin(2 * M_PI * hz * t) + 0.3 * std::sin(4 * M_PI * hz * t)));
     }
 }
 
-}
+} // namespace
 
-std::vector<float> SoundMaker::narration(const std::string& text, int ms, int rate)
-{
-    std::vector<short> speech;
-    int speechRate = 0;
-    {
-        std::lock_guard lock(g_speech_mutex);
-        if (g_speech_rate == 0) {
-            g_speech_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
-            if (g_speech_rate <= 0)
-                throw std::runtime_error("espeak-ng: initialisation failed");
-            espeak_SetSynthCallback(collectSpeech);
-            if (espeak_SetVoiceByName("id") != EE_OK)
-                throw std::runtime_error("espeak-ng: no Indonesian voice \"id\"");
-            espeak_SetParameter(espeakRATE, 150, 0);
+std::vector<float> SoundMaker::narration(const std::vector<SpokenPiece>& pieces, int leastMs, int mostMs,
+                                         int rate) {
+    const int RATES[] = {160, 180, 200, 220};
+    const int GAP_MS = 150;
+    std::vector<float> out;
+    std::lock_guard lock(g_speech_mutex);
+    if (g_speech_rate == 0) {
+        g_speech_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+        if (g_speech_rate <= 0)
+            throw std::runtime_error("espeak-ng: initialisation failed");
+        espeak_SetSynthCallback(collectSpeech);
+        if (espeak_SetVoiceByName("id") != EE_OK)
+            throw std::runtime_error("espeak-ng: no Indonesian voice \"id\"");
+    }
+    for (int wordsPerMinute : RATES) {
+        espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
+        out.clear();
+        for (auto& piece : pieces) {
+            std::vector<short> speech;
+            g_speech_samples = &speech;
+            // The synthesiser draws its breath noise from rand(); seeding it per piece keeps the
+            // pack independent of the order its files were made in.
+            std::srand(1);
+            espeak_ERROR err = espeak_Synth(piece.words.c_str(), piece.words.size() + 1, 0, POS_CHARACTER, 0,
+                                            espeakCHARS_UTF8, nullptr, nullptr);
+            g_speech_samples = nullptr;
+            if (err != EE_OK)
+                throw std::runtime_error("espeak-ng: synthesis failed");
+            std::vector<float> voice = resample(speech, g_speech_rate, rate);
+            size_t at = size_t(int64_t(piece.ms) * rate / 1000);
+            if (!out.empty())
+                at = std::max(at, out.size() + size_t(GAP_MS * rate / 1000));
+            out.resize(at, 0.0f);
+            out.insert(out.end(), voice.begin(), voice.end());
         }
-        g_speech_samples = &speech;
-        // The synthesiser draws its breath noise from rand(); seeding it per narration keeps the
-        // pack independent of the order its files were made in.
-        std::srand(1);
-        espeak_ERROR err = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-        g_speech_samples = nullptr;
-        speechRate = g_speech_rate;
-        if (err != EE_OK)
-            throw std::runtime_error("espeak-ng: synthesis failed");
+        if (int64_t(out.size()) * 1000 / rate <= mostMs)
+            break;
     }
-    std::vector<float> out = resample(speech, speechRate, rate);
-    size_t least = size_t(int64_t(ms) * rate / 1000);
+    size_t least = size_t(int64_t(leastMs) * rate / 1000);
     if (out.size() < least)
         out.resize(least, 0.0f);
     return out;
 }
 
-std::vector<float> SoundMaker::music(uint32_t seed, int ms, int rate)
-{
+std::vector<float> SoundMaker::music(uint32_t seed, int ms, int rate) {
     std::vector<float> out(size_t(int64_t(ms) * rate / 1000), 0.0f);
-    // A pentatonic tune in eighths over a slow bass, in the manner of a gamelan loop.
-    static const int SCALE[] = { -9, -7, -5, -2, 0, 3, 5, 7, 10, 12 };
-    double beat = 0.25;
+    std::vector<float> ring(out.size() * 2, 0.0f);
+    // A slow pentatonic tune over soft bass notes, in the manner of a gamelan loop; notes ring on
+    // past the loop's end and are folded back onto its start.
+    static const int SCALE[] = {-9, -7, -5, -2, 0, 3, 5, 7, 10};
+    double beat = 0.5;
     int steps = int(ms / 1000.0 / beat);
     uint32_t state = seed | 1;
+    int note = 4;
     for (int i = 0; i < steps; ++i) {
         state = state * 1103515245u + 12345u;
-        int note = SCALE[(state >> 16) % 10];
-        addTone(out, rate, i * beat, beat * 1.5, noteHz(note), 0.22, 4.0);
+        // Small steps up or down the scale keep the tune gentle.
+        note = std::clamp(note + int((state >> 16) % 5) - 2, 0, 8);
+        if ((state >> 12) % 4 != 0)
+            addTone(ring, rate, i * beat, beat * 3, noteHz(SCALE[note]), 0.16, 1.6);
         if (i % 4 == 0)
-            addTone(out, rate, i * beat, beat * 4, noteHz(SCALE[(state >> 8) % 3] - 24), 0.25, 1.0);
+            addTone(ring, rate, i * beat, beat * 6, noteHz(SCALE[(state >> 8) % 3] - 24), 0.18, 0.6);
     }
+    for (size_t i = 0; i < ring.size(); ++i)
+        out[i % out.size()] += ring[i];
     for (float& s : out)
         s = std::clamp(s, -0.95f, 0.95f);
     return out;
 }
 
-std::vector<float> SoundMaker::effect(const std::string& name, int rate)
-{
+std::vector<float> SoundMaker::effect(const std::string& name, int rate) {
     std::vector<float> out;
     if (name == "click") {
         out.assign(size_t(rate * 0.15), 0.0f);
@@ -126,8 +144,8 @@ std::vector<float> SoundMaker::effect(const std::string& name, int rate)
     return out;
 }
 
-std::string SoundMaker::encodeMp3(const std::vector<float>& mono, const Mp3Format& format, const std::string& title)
-{
+std::string SoundMaker::encodeMp3(const std::vector<float>& mono, const Mp3Format& format,
+                                  const std::string& title) {
     lame_global_flags* gf = lame_init();
     if (!gf)
         throw std::runtime_error("lame: init failed");
@@ -175,7 +193,8 @@ std::string SoundMaker::encodeMp3(const std::vector<float>& mono, const Mp3Forma
             for (float& s : right)
                 s *= 0.8f;
         }
-        int written = lame_encode_buffer_ieee_float(gf, left, format.channels == 2 ? right.data() : left, n, buffer.data(), int(buffer.size()));
+        int written = lame_encode_buffer_ieee_float(gf, left, format.channels == 2 ? right.data() : left, n,
+                                                    buffer.data(), int(buffer.size()));
         if (written < 0) {
             lame_close(gf);
             throw std::runtime_error("lame: encoding failed");
@@ -195,4 +214,4 @@ std::string SoundMaker::encodeMp3(const std::vector<float>& mono, const Mp3Forma
     return tag + stream;
 }
 
-}
+} // namespace velunta
