@@ -218,6 +218,8 @@ void VideoPlayer::seek(double seconds) {
         m_state = m_paused ? State::Paused : State::Playing;
         if (!m_paused)
             startRunning();
+    } else if (running()) {
+        startRunning(); // the sound may have been over
     }
     kick();
 }
@@ -238,7 +240,7 @@ bool VideoPlayer::running() const {
 void VideoPlayer::startRunning() {
     m_anchor_time = m_time;
     m_anchor_ms = m_loop.nowMs();
-    if (m_sound && !m_sound_over)
+    if (m_sound)
         m_sound->play();
 }
 

@@ -163,6 +163,25 @@ TEST(VideoPlayer, PlaysOnFromASeekAndEndsAgainAfterTheEnd) {
     EXPECT_EQ(rig.notices, (Strings{"STARTED", "STOPPED", "STOPPED"}));
 }
 
+TEST(VideoPlayer, ASoundTrackThatEndsEarlyHandsTheClockToTheLoop) {
+    VideoRig rig;
+    auto player = rig.started(videoFixture("counter_short_sound.mp4"));
+    rig.framesFor(3); // the sound is over at 2 s
+    EXPECT_NEAR(player->time(), 3.0, 0.04);
+    EXPECT_EQ(rig.shownNumber(*player), dueAt(player->time()));
+    EXPECT_TRUE(rig.mixer.playingSources().empty());
+    player->pause();
+    rig.framesFor(0.5);
+    player->resume();
+    player->seek(1.0);
+    rig.framesFor(0.5);
+    EXPECT_NEAR(player->time(), 1.5, 0.04) << "the sound plays again from the seek";
+    EXPECT_EQ(rig.mixer.playingSources().size(), 1u);
+    ASSERT_TRUE(rig.frameUntil([&] { return player->state() == VideoPlayer::State::Ended; }, 120));
+    EXPECT_NEAR(player->time(), 4.0, 0.05);
+    EXPECT_EQ(rig.notices, (Strings{"STARTED", "STOPPED"}));
+}
+
 TEST(VideoPlayer, ABurstOfSeeksCollapsesToTheLatest) {
     VideoRig rig;
     auto player = rig.started(videoFixture("counter_sound.mp4"));
