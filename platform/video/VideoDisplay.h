@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/display/DisplayObject.h"
+#include "platform/display/Stage.h"
 #include "platform/render/CachedTexture.h"
 #include "platform/video/VideoFrame.h"
 
@@ -13,7 +14,7 @@ namespace velunta {
 // once per picture shown, not once per frame drawn. Draws nothing until a player shows a picture.
 class VideoDisplay : public DisplayObject {
   public:
-    VideoDisplay(float width = 1280, float height = 720);
+    VideoDisplay(float width = Stage::WIDTH, float height = Stage::HEIGHT);
     ~VideoDisplay() override;
 
     float displayWidth() const { return m_width; }

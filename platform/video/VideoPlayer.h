@@ -6,6 +6,7 @@
 
 #include "platform/core/Closeable.h"
 #include "platform/core/EventLoop.h"
+#include "platform/display/Stage.h"
 #include "platform/sound/StreamChannel.h"
 #include "platform/video/VideoFrame.h"
 #include "platform/video/VideoMetadata.h"
@@ -38,8 +39,9 @@ struct VideoShared;
 // Main thread only. After close() nothing more runs and the worker has been joined.
 class VideoPlayer final : public Closeable, public std::enable_shared_from_this<VideoPlayer> {
   public:
-    static constexpr int OUTPUT_WIDTH = 1280;
-    static constexpr int OUTPUT_HEIGHT = 720;
+    // The size every picture is converted to: the stage's.
+    static constexpr int OUTPUT_WIDTH = Stage::WIDTH;
+    static constexpr int OUTPUT_HEIGHT = Stage::HEIGHT;
     enum class State { Idle, Opening, Buffering, Playing, Paused, Ended, Failed, Closed };
 
     // Without a mixer the sound track is not played and the loop's clock drives the picture.
@@ -66,7 +68,8 @@ class VideoPlayer final : public Closeable, public std::enable_shared_from_this<
     void pause();
     void resume();
     // Shows the picture at t seconds (not the keyframe before it) and plays on from t, or stays
-    // paused there. Seeks that come faster than the decoder can follow collapse to the latest.
+    // paused there; t is held to [0, duration]. Seeks that come faster than the decoder can follow
+    // collapse to the latest. Does nothing before the file has been opened or after a failure.
     void seek(double seconds);
 
     // The stream's own volume (0 to 1), under the mixer's master volume.
@@ -88,7 +91,7 @@ class VideoPlayer final : public Closeable, public std::enable_shared_from_this<
     // The native path of the file played, and why it could not be (empty when it could).
     const std::string& source() const { return m_path; }
     const std::string& errorText() const { return m_error; }
-    // Seeks the worker actually carried out (a burst coalesces to fewer).
+    // Seeks the worker actually carried out (a burst collapses to fewer).
     int seeksCarriedOut() const;
 
     // The display that shows the picture (null: none). Detaching one leaves it empty.
