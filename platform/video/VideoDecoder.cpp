@@ -427,17 +427,8 @@ VideoDecoder::Step VideoDecoder::stepAudio() {
     if (m_audio.ended)
         return Step::Ended;
     const Step step = stepTrack(m_audio, [this](AVFrame* f) { takeDecodedAudio(f); });
-    if (m_audio.ended && m_swr && m_audio_started) {
-        // The resampler's last few samples.
-        const int room = swr_get_out_samples(m_swr, 0);
-        if (room > 0) {
-            const size_t base = m_audio_pending.size();
-            m_audio_pending.resize(base + size_t(room) * 2);
-            uint8_t* dst = reinterpret_cast<uint8_t*>(m_audio_pending.data() + base);
-            const int got = swr_convert(m_swr, &dst, room, nullptr, 0);
-            m_audio_pending.resize(base + size_t(std::max(got, 0)) * 2);
-        }
-    }
+    if (m_audio.ended && m_swr && m_audio_started)
+        resample(nullptr, 0); // the resampler's last few samples
     return step;
 }
 
@@ -500,13 +491,17 @@ void VideoDecoder::takeDecodedAudio(AVFrame* f) {
     std::vector<const uint8_t*> in(planar ? size_t(channels) : 1);
     for (size_t c = 0; c < in.size(); ++c)
         in[c] = f->extended_data[c] + size_t(skip) * bytes * (planar ? 1 : channels);
+    resample(in.data(), count);
+}
+
+void VideoDecoder::resample(const uint8_t** in, int count) {
     const int room = swr_get_out_samples(m_swr, count);
     if (room <= 0)
         return;
     const size_t base = m_audio_pending.size();
     m_audio_pending.resize(base + size_t(room) * 2);
     uint8_t* dst = reinterpret_cast<uint8_t*>(m_audio_pending.data() + base);
-    const int got = swr_convert(m_swr, &dst, room, in.data(), count);
+    const int got = swr_convert(m_swr, &dst, room, in, count);
     m_audio_pending.resize(base + size_t(std::max(got, 0)) * 2);
 }
 

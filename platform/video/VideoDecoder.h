@@ -91,6 +91,8 @@ class VideoDecoder {
     double frameTime(const Track& track, const AVFrame* frame) const;
     void takeDecodedVideo(AVFrame* frame);
     void takeDecodedAudio(AVFrame* frame);
+    // Appends the resampled sound of count input samples (none: what the resampler still holds).
+    void resample(const uint8_t** in, int count);
     bool openTrack(Track& track, int index, std::string& error);
     bool setUpResampler(const AVFrame* frame);
     bool prepareScaler(const AVFrame* frame);
