@@ -8,6 +8,7 @@
 #include "platform/sound/PcmBuffer.h"
 #include "platform/sound/SdlAudioDevice.h"
 #include "platform/sound/Sound.h"
+#include "platform/sound/StreamChannel.h"
 
 namespace velunta {
 
@@ -65,6 +66,13 @@ Mixer::~Mixer() {
         bool ended = false;
         channel->detach(framesToMs(positionFrames(*channel, ended)));
     }
+    std::vector<std::shared_ptr<StreamChannel>> streams;
+    {
+        std::lock_guard lock(m_mutex);
+        streams.swap(m_streams);
+    }
+    for (auto& stream : streams)
+        stream->detach();
     reapWorkers(true);
 }
 
@@ -95,6 +103,9 @@ std::vector<std::string> Mixer::playingSources() const {
     std::vector<std::string> out;
     for (auto& channel : m_active)
         out.push_back(channel->source());
+    for (auto& stream : m_streams)
+        if (stream->listed())
+            out.push_back(stream->source());
     return out;
 }
 
@@ -103,6 +114,8 @@ void Mixer::mix(float* out, int frames) {
     const int64_t block_start = m_mixed;
     for (auto& channel : m_active)
         mixChannel(*channel, out, block_start, frames);
+    for (auto& stream : m_streams)
+        stream->mixInto(out, block_start, frames);
     m_mixed += frames;
     const float master = m_master;
     for (int i = 0; i < frames * 2; ++i)
@@ -238,6 +251,30 @@ void Mixer::reapWorkers(bool all) {
             ++it;
         }
     }
+}
+
+void Mixer::addStream(const std::shared_ptr<StreamChannel>& stream) {
+    std::lock_guard lock(m_mutex);
+    m_streams.push_back(stream);
+}
+
+void Mixer::removeStream(StreamChannel& stream) {
+    std::shared_ptr<StreamChannel> keep; // released outside the lock
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_streams.begin(); it != m_streams.end(); ++it)
+        if (it->get() == &stream) {
+            keep = std::move(*it);
+            m_streams.erase(it);
+            break;
+        }
+}
+
+int64_t Mixer::heardFrames() { return m_device->heardFrames(); }
+
+int64_t Mixer::streamStartFrame() {
+    const int64_t heard = m_device->heardFrames();
+    std::lock_guard lock(m_mutex);
+    return std::max(m_mixed, heard);
 }
 
 void Mixer::track(const std::shared_ptr<Sound>& sound) {

@@ -15,6 +15,7 @@ namespace velunta {
 class AudioDevice;
 class Channel;
 class Sound;
+class StreamChannel;
 
 enum class AudioDeviceKind {
     Automatic,     // the SDL device, or NullRealClock when none can be opened
@@ -52,7 +53,8 @@ public:
     // Stops every channel, held ones too, without end notices.
     void stopAll();
 
-    // Sources (file paths, or "pcm") of the channels held or playing now.
+    // Sources (file paths, or "pcm") of the channels held or playing now, and of the stream
+    // channels sounding now.
     std::vector<std::string> playingSources() const;
 
     // The device's mix callback: fills out with the sum of all channels for the next frames.
@@ -64,6 +66,7 @@ public:
 private:
     friend class Sound;
     friend class Channel;
+    friend class StreamChannel;
 
     struct Worker {
         std::thread thread;
@@ -82,6 +85,13 @@ private:
     void runWorker(std::function<void()> work);
     void track(const std::shared_ptr<Sound>& sound);
 
+    // For StreamChannel (main thread).
+    void addStream(const std::shared_ptr<StreamChannel>& stream);
+    void removeStream(StreamChannel& stream);
+    int64_t heardFrames();
+    // The device frame at which a stream started now is first heard.
+    int64_t streamStartFrame();
+
     EventLoop& m_loop;
     SteadyClock m_real_clock;
     std::unique_ptr<AudioDevice> m_device;
@@ -91,6 +101,7 @@ private:
     // Shared with the audio thread: held for one mix block at most.
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Channel>> m_active;
+    std::vector<std::shared_ptr<StreamChannel>> m_streams;
     int64_t m_mixed { 0 };
     int64_t m_start_floor { 0 }; // held channels start no earlier than this device frame
     float m_master { 1.0f };
