@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/render/RenderContext.h"
+#include "platform/display/RenderContext.h"
 
 namespace velunta {
 

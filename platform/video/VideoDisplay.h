@@ -4,7 +4,7 @@
 
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
-#include "platform/render/CachedTexture.h"
+#include "platform/display/CachedTexture.h"
 #include "platform/video/VideoFrame.h"
 
 namespace velunta {
