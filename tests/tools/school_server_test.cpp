@@ -3,8 +3,10 @@
 #include "GalleryPage.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -532,4 +534,107 @@ TEST(SchoolScoreText, WholeNumbersAndTwoDecimals) {
     for (const char* bad :
          {"", "0", "0.0", "0.000", ".00", "00.00", "100.01", "101.00", "-1.00", "1.-1", "1e1.00", "66.6x"})
         EXPECT_FALSE(SchoolApi::isScoreText(bad, true)) << bad;
+}
+
+namespace {
+
+// velunta-devserver run as its own process on a free port, its output in a file.
+class ToolProcess {
+  public:
+    bool start(const std::vector<std::string>& args, const fs::path& output) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            int port = 20000 + int(random() % 20000);
+            std::vector<std::string> all = {VELUNTA_DEVSERVER_TOOL, "--port", std::to_string(port)};
+            all.insert(all.end(), args.begin(), args.end());
+            fs::remove(output);
+            m_pid = fork();
+            if (m_pid == 0) {
+                std::vector<char*> argv;
+                for (auto& a : all)
+                    argv.push_back(a.data());
+                argv.push_back(nullptr);
+                freopen(output.c_str(), "w", stdout);
+                freopen(output.c_str(), "a", stderr);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            for (int i = 0; i < 100; ++i) {
+                std::string text = readBytes(output);
+                if (text.find("school data in") != std::string::npos) {
+                    m_port = port;
+                    return true;
+                }
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                    break;
+                usleep(50000);
+            }
+            stop();
+        }
+        return false;
+    }
+    void stop() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+    ~ToolProcess() { stop(); }
+    std::string url(const std::string& scheme, const std::string& path) const {
+        return scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+  private:
+    pid_t m_pid{-1};
+    int m_port{0};
+};
+
+} // namespace
+
+TEST(SchoolServerTool, ServesSchoolDataOverTlsWithRepliesAndFaultsAndKeepsItsData) {
+    fs::path root = makeTempDir("school-tool");
+    writeBytes(root / "pack/struktur/manifest.json", "{\"files\": []}");
+    writeBytes(root / "listed.json", R"([{"success":"true"}])");
+    const std::string CA = std::string(VELUNTA_DEVSERVER_CERT_DIR) + "/ca.pem";
+    const std::string DATA = (root / "school data").string(); // made on first use
+    {
+        ToolProcess tool;
+        ASSERT_TRUE(tool.start({"--pack", (root / "pack").string(), "--data", DATA, "--tls", "--log",
+                                (root / "log").string(), "--reply",
+                                "server_api/lho/get_lho.php=" + (root / "listed.json").string(), "--fault",
+                                "/server_api/lho/save_lho.php=html"},
+                               root / "out.txt"))
+            << readBytes(root / "out.txt");
+        TestClient client;
+        EXPECT_EQ(client.get(tool.url("https", "/"), 5000, CA).status, 200);
+        Fetched score =
+            client.post(tool.url("https", SchoolApi::SAVE_DIAGNOSTIK), FORM, formEncode(scoreFields("88")));
+        EXPECT_EQ(score.body, R"({"id":1,"success":true})");
+        EXPECT_EQ(client.get(tool.url("https", SchoolApi::GET_LHO)).body, R"([{"success":"true"}])");
+        Fetched html =
+            client.post(tool.url("https", SchoolApi::SAVE_LHO), FORM, formEncode(workFields("cover_1.png")));
+        EXPECT_EQ(html.content_type, "text/html; charset=utf-8");
+        EXPECT_EQ(TestClient().get(tool.url("https", "/"), 5000).code, CURLE_PEER_FAILED_VERIFICATION);
+    }
+    auto logged = RequestLog::read((root / "log").string());
+    ASSERT_GE(logged.size(), 4u);
+    EXPECT_TRUE(RequestLog::matches(logged[1], "POST", SchoolApi::SAVE_DIAGNOSTIK,
+                                    {*RequestCondition::parse("nilai=88")}));
+    {
+        ToolProcess tool;
+        ASSERT_TRUE(tool.start({"--pack", (root / "pack").string(), "--data", DATA}, root / "out.txt"));
+        EXPECT_EQ(TestClient()
+                      .post(tool.url("http", SchoolApi::SAVE_DIAGNOSTIK), FORM, formEncode(scoreFields("90")))
+                      .body,
+                  R"({"id":2,"success":true})");
+    }
+    // A data folder that cannot be made is a clear error, not a usage.
+    int status =
+        std::system(("'" + std::string(VELUNTA_DEVSERVER_TOOL) + "' --pack x --data /proc/velunta-data >'" +
+                     (root / "err.txt").string() + "' 2>&1")
+                        .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(readBytes(root / "err.txt").find("/proc/velunta-data"), std::string::npos);
+    fs::remove_all(root);
 }
