@@ -484,6 +484,18 @@ TEST_F(SchoolServerTest, BadBodiesNeverBreakTheServer) {
         true);
 }
 
+TEST_F(SchoolServerTest, MemoryKeepsOnlyTheLatestRecords) {
+    const std::string big = "nis=1&nama=2&kelas=3&sekolah=4&nilai=5&catatan=" + std::string(7500000, 'y');
+    for (int i = 0; i < 10; ++i)
+        m_client->post(url(SchoolApi::SAVE_DIAGNOSTIK), FORM, big);
+    m_client->get(url(SchoolApi::GET_LHO));
+    auto records = m_server->requests();
+    EXPECT_LT(records.size(), 11u);
+    EXPECT_GT(records.size(), 2u);
+    EXPECT_EQ(records.back().path, SchoolApi::GET_LHO);
+    EXPECT_EQ(rows("scores"), 10);
+}
+
 TEST_F(SchoolServerTest, RequestLogHoldsWhatTheServerReceived) {
     fs::path logFile = m_root / "requests.log";
     ASSERT_TRUE(m_server->setLogFile(logFile.string()));

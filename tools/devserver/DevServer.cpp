@@ -38,6 +38,13 @@ std::string contentTypeOf(const std::string& path)
     return "application/octet-stream";
 }
 
+size_t sizeOf(const LoggedRequest& record) {
+    size_t bytes = sizeof record + record.path.size();
+    for (auto& [name, value] : record.fields)
+        bytes += name.size() + value.size();
+    return bytes + record.files.size() * sizeof(LoggedPart);
+}
+
 // Whether the request that this server thread is handling is in the log already.
 thread_local bool t_request_logged = false;
 
@@ -222,7 +229,7 @@ std::vector<std::string> DevServer::requestLog() const {
 
 std::vector<LoggedRequest> DevServer::requests() const {
     std::lock_guard lock(m_mutex);
-    return m_log;
+    return {m_log.begin(), m_log.end()};
 }
 
 void DevServer::logRequest(const httplib::Request& request) {
@@ -235,13 +242,19 @@ void DevServer::logRequest(const httplib::Request& request) {
         std::fwrite(text.data(), 1, text.size(), m_log_file);
         std::fflush(m_log_file);
     }
+    m_log_bytes += sizeOf(record);
     m_log.push_back(std::move(record));
+    while (m_log_bytes > MAX_LOG_MEMORY && m_log.size() > 1) {
+        m_log_bytes -= sizeOf(m_log.front());
+        m_log.pop_front();
+    }
 }
 
 void DevServer::clearRequestLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
+    m_log_bytes = 0;
 }
 
 std::optional<Fault> DevServer::faultFor(const std::string& path) const

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,6 +39,8 @@ public:
     static constexpr const char* CONTENT_PREFIX = "/struktur/content/";
     // A request body above this is refused with 413 without being kept.
     static constexpr size_t MAX_REQUEST_BODY = 8 * 1024 * 1024;
+    // The records kept in memory are the latest that fit in this (the log file keeps them all).
+    static constexpr size_t MAX_LOG_MEMORY = 64 * 1024 * 1024;
 
     // Installs a set of handlers on the server; called once, from start().
     using Routes = std::function<void(httplib::Server&, DevServer&)>;
@@ -106,7 +109,8 @@ private:
     std::condition_variable m_stopped_cv;
     bool m_stopping { false };
     std::map<std::string, Fault> m_faults;
-    std::vector<LoggedRequest> m_log;
+    std::deque<LoggedRequest> m_log;
+    size_t m_log_bytes{0};
     FILE* m_log_file { nullptr };
 };
 
