@@ -24,7 +24,7 @@ enum class FaultMode {
 struct Fault {
     FaultMode mode { FaultMode::None };
     std::string body;
-    std::string content_type; // of a Body fault; empty: the route's own
+    std::string content_type {}; // of a Body fault; empty: the route's own
     size_t bytes_per_second { 20000 };
 
     // Parses a flag value: "404", "500", "chunked", "drop", "slow", "hang", "drop-before", and the
