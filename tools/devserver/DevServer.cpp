@@ -290,20 +290,23 @@ std::optional<fs::path> DevServer::resolveContent(const std::string& relative) c
     return file;
 }
 
-void DevServer::reply(const httplib::Request& request, httplib::Response& response,
-                      std::optional<std::string> bytes, const std::string& routeType) {
+void DevServer::reply(const httplib::Request& request, httplib::Response& response, std::optional<std::string> bytes,
+    const std::string& contentType)
+{
     if (!t_request_logged) {
         logRequest(request);
         t_request_logged = true;
     }
     std::optional<Fault> fault = faultFor(request.path);
     FaultMode mode = fault ? fault->mode : FaultMode::None;
-    std::string contentType = routeType;
     if (mode == FaultMode::Body) {
         bytes = fault->body;
-        if (!fault->content_type.empty())
-            contentType = fault->content_type;
         mode = FaultMode::None;
+        if (!fault->content_type.empty()) { // a body of its own kind (an HTML page for a JSON route)
+            response.status = 200;
+            response.set_content(*bytes, fault->content_type);
+            return;
+        }
     }
     if (mode == FaultMode::DropBeforeReply) {
         dropConnection(request);
