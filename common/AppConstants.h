@@ -29,4 +29,10 @@ std::string SERVER_BASE();
 std::string MANIFEST_URL();
 std::string CONTENT_URL();
 
+// The school-data server is the same scheme and host: SCHOOL_DATA_BASE() is the host followed by
+// "/", and every score and worksheet address is it followed by a path without a leading slash
+// ("server_api/nilai_lho/save_diagnostik.php", "server_api/lho/get_lho.php"); the gallery web page
+// is SCHOOL_DATA_BASE() + "#karya".
+std::string SCHOOL_DATA_BASE();
+
 } // namespace velunta

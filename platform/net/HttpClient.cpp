@@ -11,6 +11,7 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "platform/net/UploadContentType.h"
 #include "platform/net/UrlEncoding.h"
 
 namespace velunta {
@@ -373,6 +374,9 @@ HttpRequestPtr HttpClient::start(const std::string& url, Setup setup, HttpHandle
         curl_mime_filedata(part, setup.file.localPath.c_str());
         if (!setup.file.fileName.empty())
             curl_mime_filename(part, setup.file.fileName.c_str());
+        const std::string& shownName =
+            setup.file.fileName.empty() ? setup.file.localPath : setup.file.fileName;
+        curl_mime_type(part, UploadContentType::forFileName(shownName));
         part = curl_mime_addpart(t->mime);
         curl_mime_name(part, setup.textName.c_str());
         curl_mime_data(part, setup.textValue.c_str(), setup.textValue.size());

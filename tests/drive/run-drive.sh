@@ -7,10 +7,16 @@
 #                                content store before the start (default empty; marker = only the
 #                                main menu background)
 #   #@ server up|down            the stand-in server serves the pack (default) or nothing listens
-#   #@ fault PATH=MODE           a fault of the stand-in server (404, 500, chunked, drop, slow, hang)
+#   #@ fault PATH=MODE           a fault of the stand-in server (404, 500, chunked, drop, drop-before,
+#                                slow, hang, html, badjson, null)
 #   #@ manifest VARIANT          a broken manifest variant of the stand-in server
+#   #@ reply PATH=FILE           the stand-in server answers PATH with FILE's bytes (FILE beside the
+#                                script), e.g. a school-data reply such as {"success":"true"}
+#   #@ moderate                  the school-data server holds new works as pending
 #   #@ check-store               after the script, the store must equal the pack byte for byte
 #   #@ env NAME=VALUE            an environment variable of the app (e.g. a fixture module's setting)
+# The school-data routes run over a fresh data folder for each script; its request log records
+# method, path and form fields (tools/devserver/RequestLog.h).
 # Screenshots ("shot NAME.png") land in drive-shots/<script>/ beside the install folder: test
 # artefacts, never part of the source tree. The stage is drawn every 15th frame (and for every
 # shot), which keeps long lesson runs at seconds of real time.
@@ -54,13 +60,18 @@ esac
 args=()
 while read -r f; do [ -n "$f" ] && args+=(--fault "$f"); done < <(directive fault)
 m=$(directive manifest); [ -n "$m" ] && args+=(--manifest "$m")
+while read -r r; do
+  [ -n "$r" ] && args+=(--reply "${r%%=*}=$(dirname "$script")/${r#*=}")
+done < <(directive reply)
+grep -q "^#@ moderate" "$script" && args+=(--moderate)
 
 url=""
 if [ "$server_mode" = "up" ]; then
   for _ in $(seq 20); do
     port=$((20000 + RANDOM % 20000))
     : >"$work/requests.log"
-    "$install/velunta-devserver" --pack "$pack" --port "$port" --log "$work/requests.log" "${args[@]}" \
+    "$install/velunta-devserver" --pack "$pack" --data "$work/data" --port "$port" --log "$work/requests.log" \
+      "${args[@]}" \
       >"$work/server.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 50); do

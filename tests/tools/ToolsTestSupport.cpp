@@ -104,10 +104,47 @@ size_t collectHeader(char* data, size_t size, size_t count, void* user)
 
 TestClient::TestClient() { m_curl = curl_easy_init(); }
 
-TestClient::~TestClient() { curl_easy_cleanup(m_curl); }
+TestClient::~TestClient() {
+    curl_easy_cleanup(m_curl);
+    curl_slist_free_all(m_headers);
+}
 
-Fetched TestClient::get(const std::string& url, long timeout_ms, const std::string& ca_file)
-{
+Fetched TestClient::get(const std::string& url, long timeout_ms, const std::string& ca_file) {
+    curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    return perform(url, timeout_ms, ca_file);
+}
+
+Fetched TestClient::post(const std::string& url, const std::string& content_type, const std::string& body,
+                         long timeout_ms) {
+    curl_slist_free_all(m_headers);
+    // No "Expect: 100-continue" wait for large bodies, and no Content-Type of curl's own.
+    m_headers = curl_slist_append(nullptr, "Expect:");
+    m_headers = curl_slist_append(
+        m_headers, content_type.empty() ? "Content-Type:" : ("Content-Type: " + content_type).c_str());
+    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
+    Fetched fetched = perform(url, timeout_ms, "");
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
+    return fetched;
+}
+
+Fetched TestClient::send(const std::string& method, const std::string& url) {
+    if (method == "GET") {
+        curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    } else { // with an empty body, so that the server need not wait for one
+        curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, "");
+        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+    }
+    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    Fetched fetched = perform(url, 10000, "");
+    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    return fetched;
+}
+
+Fetched TestClient::perform(const std::string& url, long timeout_ms, const std::string& ca_file) {
     Fetched fetched;
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, collectBody);
@@ -122,6 +159,9 @@ Fetched TestClient::get(const std::string& url, long timeout_ms, const std::stri
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, ca_file.c_str());
     fetched.code = curl_easy_perform(m_curl);
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &fetched.status);
+    char* type = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        fetched.content_type = type;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &fetched.new_connections);
     return fetched;
 }

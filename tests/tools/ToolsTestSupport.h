@@ -28,6 +28,7 @@ struct Fetched {
     long status { 0 };
     std::string body;
     std::optional<std::string> content_length; // the header as sent, if any
+    std::string content_type;
     bool had_location { false };
     long new_connections { 0 };
 };
@@ -41,9 +42,17 @@ public:
     TestClient& operator=(const TestClient&) = delete;
 
     Fetched get(const std::string& url, long timeout_ms = 10000, const std::string& ca_file = "");
+    // A POST of the body as it stands, with this Content-Type (none when empty).
+    Fetched post(const std::string& url, const std::string& content_type, const std::string& body,
+                 long timeout_ms = 10000);
+    // Any method, with an empty body but for GET.
+    Fetched send(const std::string& method, const std::string& url);
 
-private:
+  private:
+    Fetched perform(const std::string& url, long timeout_ms, const std::string& ca_file);
+
     CURL* m_curl { nullptr };
+    curl_slist* m_headers{nullptr};
 };
 
 }

@@ -246,7 +246,10 @@ TEST_F(DevServerTest, MissingCertificateIsAClearError)
 TEST(DevServerTool, BadArgumentsGiveAUsage)
 {
     fs::path log = makeTempDir("devserver-usage") / "out.txt";
-    for (const char* args : { "", "--port 80000 --pack x", "--pack x --fault manifest=teapot", "--pack x --manifest nope", "--bogus" }) {
+    for (const char* args :
+         {"", "--port 80000 --pack x", "--pack x --fault manifest=teapot", "--pack x --manifest nope",
+          "--bogus", "--pack x --reply server_api/lho/get_lho.php",
+          "--pack x --reply server_api/lho/get_lho.php=/nonexistent"}) {
         int status = std::system((std::string("'") + VELUNTA_DEVSERVER_TOOL + "' " + args + " >'" + log.string() + "' 2>&1").c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
         EXPECT_NE(readBytes(log).find("usage: velunta-devserver --pack DIR"), std::string::npos) << args;

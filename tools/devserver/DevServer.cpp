@@ -1,5 +1,8 @@
 #include "DevServer.h"
 
+#include "DropConnection.h"
+#include "RequestRecord.h"
+
 #include <cstdio>
 
 #include <chrono>
@@ -35,15 +38,15 @@ std::string contentTypeOf(const std::string& path)
     return "application/octet-stream";
 }
 
-std::optional<std::string> readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+size_t sizeOf(const LoggedRequest& record) {
+    size_t bytes = sizeof record + record.path.size();
+    for (auto& [name, value] : record.fields)
+        bytes += name.size() + value.size();
+    return bytes + record.files.size() * sizeof(LoggedPart);
 }
+
+// Whether the request that this server thread is handling is in the log already.
+thread_local bool t_request_logged = false;
 
 bool isSafeRelative(const std::string& path)
 {
@@ -62,6 +65,16 @@ bool isSafeRelative(const std::string& path)
     }
 }
 
+}
+
+std::optional<std::string> DevServer::readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 DevServer::DevServer(fs::path pack_dir)
@@ -119,14 +132,26 @@ bool DevServer::start(int port)
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
     m_server->set_keep_alive_timeout(30);
-    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        std::lock_guard lock(m_mutex);
-        m_log.push_back(request.path);
-        if (m_log_file) {
-            std::fprintf(m_log_file, "%s\n", request.path.c_str());
-            std::fflush(m_log_file);
+    m_server->set_payload_max_length(MAX_REQUEST_BODY);
+    // The server keeps what it reads of a body and checks only a length it is told first, so a
+    // body of unknown length (chunked, or until the client closes) is refused before it is read.
+    m_server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        const bool mayHaveBody =
+            request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+        if (mayHaveBody &&
+            (request.has_header("Transfer-Encoding") || !request.has_header("Content-Length"))) {
+            response.status = 411;
+            response.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // A request is logged once its body is read: by reply() when a route takes it (before any
+    // wait, so a hanging request is in the log), else as its answer goes out (404, 405, 413).
+    m_server->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+        if (!t_request_logged)
+            logRequest(request);
+        t_request_logged = false;
     });
     installContentRoutes(*m_server);
     for (auto& routes : m_routes)
@@ -194,16 +219,42 @@ bool DevServer::setLogFile(const std::string& path)
     return m_log_file != nullptr;
 }
 
-std::vector<std::string> DevServer::requestLog() const
-{
+std::vector<std::string> DevServer::requestLog() const {
     std::lock_guard lock(m_mutex);
-    return m_log;
+    std::vector<std::string> paths;
+    for (auto& record : m_log)
+        paths.push_back(record.path);
+    return paths;
+}
+
+std::vector<LoggedRequest> DevServer::requests() const {
+    std::lock_guard lock(m_mutex);
+    return {m_log.begin(), m_log.end()};
+}
+
+void DevServer::logRequest(const httplib::Request& request) {
+    if (request.path.empty())
+        return; // not even a request line could be read
+    LoggedRequest record = recordRequest(request);
+    std::lock_guard lock(m_mutex);
+    if (m_log_file) {
+        std::string text = RequestLog::format(record);
+        std::fwrite(text.data(), 1, text.size(), m_log_file);
+        std::fflush(m_log_file);
+    }
+    m_log_bytes += sizeOf(record);
+    m_log.push_back(std::move(record));
+    while (m_log_bytes > MAX_LOG_MEMORY && m_log.size() > 1) {
+        m_log_bytes -= sizeOf(m_log.front());
+        m_log.pop_front();
+    }
 }
 
 void DevServer::clearRequestLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
+    m_log_bytes = 0;
 }
 
 std::optional<Fault> DevServer::faultFor(const std::string& path) const
@@ -242,11 +293,25 @@ std::optional<fs::path> DevServer::resolveContent(const std::string& relative) c
 void DevServer::reply(const httplib::Request& request, httplib::Response& response, std::optional<std::string> bytes,
     const std::string& contentType)
 {
+    if (!t_request_logged) {
+        logRequest(request);
+        t_request_logged = true;
+    }
     std::optional<Fault> fault = faultFor(request.path);
     FaultMode mode = fault ? fault->mode : FaultMode::None;
     if (mode == FaultMode::Body) {
         bytes = fault->body;
         mode = FaultMode::None;
+        if (!fault->content_type.empty()) { // a body of its own kind (an HTML page for a JSON route)
+            response.status = 200;
+            response.set_content(*bytes, fault->content_type);
+            return;
+        }
+    }
+    if (mode == FaultMode::DropBeforeReply) {
+        dropConnection(request);
+        response.status = 500;
+        return;
     }
     if (mode == FaultMode::Hang) {
         waitUntilStopped();

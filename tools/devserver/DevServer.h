@@ -3,14 +3,17 @@
 // The stand-in server on loopback. It serves the content pack under /struktur/ (DevServer's own
 // routes) and any further route sets added before start (the school-data endpoints add theirs
 // through addRoutes). Every reply can be replaced by an injected fault, per request path, and
-// every request path is logged in arrival order.
+// every request is logged (method, path, form fields, file parts; see RequestLog.h) as it is
+// answered.
 //
 // Thread-safe: faults and the log may be changed and read while the server runs.
 
 #include "Fault.h"
+#include "RequestLog.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,6 +37,10 @@ public:
     static constexpr const char* HOST = "127.0.0.1";
     static constexpr const char* MANIFEST_PATH = "/struktur/manifest.json";
     static constexpr const char* CONTENT_PREFIX = "/struktur/content/";
+    // A request body above this is refused with 413 without being kept.
+    static constexpr size_t MAX_REQUEST_BODY = 8 * 1024 * 1024;
+    // The records kept in memory are the latest that fit in this (the log file keeps them all).
+    static constexpr size_t MAX_LOG_MEMORY = 64 * 1024 * 1024;
 
     // Installs a set of handlers on the server; called once, from start().
     using Routes = std::function<void(httplib::Server&, DevServer&)>;
@@ -61,10 +68,13 @@ public:
     void setFault(const std::string& path, Fault fault);
     void clearFault(const std::string& path);
     void clearFaults();
+    std::optional<Fault> faultFor(const std::string& path) const;
     static std::string contentPath(const std::string& relative) { return CONTENT_PREFIX + relative; }
 
+    // The paths of the requests, and the whole records, in the order they were answered.
     std::vector<std::string> requestLog() const;
-    // Also appends every request path to a file, one a line, as it arrives (for scripts).
+    std::vector<LoggedRequest> requests() const;
+    // Also appends every record to a file as it is answered (for scripts; RequestLog reads it).
     bool setLogFile(const std::string& path);
     void clearRequestLog();
 
@@ -77,9 +87,12 @@ public:
     // names no regular file inside the pack.
     std::optional<std::filesystem::path> resolveContent(const std::string& relative) const;
 
+    // The whole file, or nothing when it cannot be read.
+    static std::optional<std::string> readFile(const std::filesystem::path& file);
+
 private:
     void installContentRoutes(httplib::Server& server);
-    std::optional<Fault> faultFor(const std::string& path) const;
+    void logRequest(const httplib::Request& request);
     void waitUntilStopped();
 
     std::filesystem::path m_pack_dir;
@@ -96,7 +109,8 @@ private:
     std::condition_variable m_stopped_cv;
     bool m_stopping { false };
     std::map<std::string, Fault> m_faults;
-    std::vector<std::string> m_log;
+    std::deque<LoggedRequest> m_log;
+    size_t m_log_bytes{0};
     FILE* m_log_file { nullptr };
 };
 

@@ -27,6 +27,16 @@ const std::pair<const char*, const char*> MANIFEST_VARIANTS[] = {
                      "{\"path\": \"image/menu/bg_menu_clean.png\"}]}" },
 };
 
+// Replies with status 200 that a client must not take for a good answer: name, body, type.
+const char* const REPLY_BODIES[][3] = {
+    { "html",
+        "<!DOCTYPE html>\n<html><head><title>Kesalahan server</title></head>\n"
+        "<body><h1>Kesalahan server</h1><p>Database tidak dapat dihubungi.</p></body></html>\n",
+        "text/html; charset=utf-8" },
+    { "badjson", "{\"success\": true, \"id\": 1", "application/json; charset=utf-8" },
+    { "null", "null", "application/json; charset=utf-8" },
+};
+
 }
 
 std::optional<Fault> Fault::parse(std::string_view name)
@@ -38,10 +48,14 @@ std::optional<Fault> Fault::parse(std::string_view name)
         { "drop", FaultMode::DropMidBody },
         { "slow", FaultMode::Slow },
         { "hang", FaultMode::Hang },
+        { "drop-before", FaultMode::DropBeforeReply },
     };
     for (auto& [n, mode] : MODES)
         if (name == n)
             return Fault { mode, {} };
+    for (auto& [n, body, type] : REPLY_BODIES)
+        if (name == n)
+            return Fault { FaultMode::Body, body, type };
     return std::nullopt;
 }
 

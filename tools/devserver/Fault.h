@@ -17,14 +17,18 @@ enum class FaultMode {
     Slow,         // the right bytes, throttled to bytes_per_second
     Hang,         // no reply at all until the server stops
     Body,         // 200 with body in place of the file (the manifest variants)
+    DropBeforeReply, // the connection closed before any byte of a reply (Body also serves html,
+                     // badjson, null and --reply)
 };
 
 struct Fault {
     FaultMode mode { FaultMode::None };
     std::string body;
+    std::string content_type {}; // of a Body fault; empty: the route's own
     size_t bytes_per_second { 20000 };
 
-    // Parses a flag value: "404", "500", "chunked", "drop", "slow", "hang".
+    // Parses a flag value: "404", "500", "chunked", "drop", "slow", "hang", "drop-before", and the
+    // bodies "html" (an HTML error page), "badjson" (JSON cut short) and "null" (JSON null).
     static std::optional<Fault> parse(std::string_view name);
     // A manifest variant by name ("not_json", "null", "number", "text", "true", "array",
     // "no_files", "files_null", "files_object", "files_text", "files_number", "files_empty",

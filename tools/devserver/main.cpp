@@ -1,19 +1,25 @@
-// velunta-devserver --pack DIR [--port N] [--tls] [--cert-dir DIR] [--fault PATH=MODE]...
-//                   [--manifest VARIANT] [--slow-rate BYTES_PER_SECOND] [--log FILE]
-// Serves the stand-in content pack on 127.0.0.1 until interrupted.
+// velunta-devserver --pack DIR [--data DIR] [--moderate] [--port N] [--tls] [--cert-dir DIR]
+//                   [--fault PATH=MODE]... [--reply PATH=FILE]... [--manifest VARIANT]
+//                   [--slow-rate BYTES_PER_SECOND] [--log FILE]
+// Serves the stand-in content pack, and with --data the school-data endpoints over the data
+// folder, on 127.0.0.1 until interrupted.
 
 #include "DevServer.h"
+#include "SchoolApi.h"
 
 #include <csignal>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* USAGE = "usage: velunta-devserver --pack DIR [--port N] [--tls] [--cert-dir DIR] "
-                              "[--fault PATH=404|500|chunked|drop|slow|hang]... [--manifest VARIANT] [--slow-rate BYTES] "
-                              "[--log FILE]";
+constexpr const char* USAGE =
+    "usage: velunta-devserver --pack DIR [--data DIR] [--moderate] [--port N] [--tls] "
+    "[--cert-dir DIR] [--fault PATH=404|500|chunked|drop|drop-before|slow|hang|html|badjson|null]... "
+    "[--reply PATH=FILE]... [--manifest VARIANT] [--slow-rate BYTES] [--log FILE]";
 
 int usage(const std::string& why = "")
 {
@@ -34,13 +40,21 @@ bool parseNumber(const std::string& text, long min, long max, long& value)
     }
 }
 
+// A fault's path as given ("server_api/lho/get_lho.php" or "/server_api/..."; "manifest").
+std::string requestPath(const std::string& given) {
+    if (given == "manifest")
+        return velunta::DevServer::MANIFEST_PATH;
+    return given.empty() || given.front() != '/' ? "/" + given : given;
+}
+
 }
 
 int main(int argc, char** argv)
 {
-    std::string pack, logFile, certDir = VELUNTA_DEVSERVER_CERT_DIR;
+    std::string pack, dataDir, logFile, certDir = VELUNTA_DEVSERVER_CERT_DIR;
     long port = VELUNTA_DEVSERVER_PORT, slowRate = 20000;
     bool tls = false;
+    velunta::SchoolApi::Options school;
     std::vector<std::pair<std::string, velunta::Fault>> faults;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -50,6 +64,18 @@ int main(int argc, char** argv)
         } else if (arg == "--port" && hasValue) {
             if (!parseNumber(argv[++i], 1, 65535, port))
                 return usage("bad port");
+        } else if (arg == "--data" && hasValue) {
+            dataDir = argv[++i];
+        } else if (arg == "--moderate") {
+            school.moderate = true;
+        } else if (arg == "--reply" && hasValue) {
+            std::string spec = argv[++i];
+            size_t eq = spec.find('=');
+            auto body = eq == std::string::npos ? std::nullopt : velunta::DevServer::readFile(spec.substr(eq + 1));
+            if (!body)
+                return usage("bad reply \"" + spec + "\" (PATH=FILE, FILE readable)");
+            faults.emplace_back(requestPath(spec.substr(0, eq)),
+                                velunta::Fault{velunta::FaultMode::Body, *body, {}});
         } else if (arg == "--log" && hasValue) {
             logFile = argv[++i];
         } else if (arg == "--tls") {
@@ -65,10 +91,7 @@ int main(int argc, char** argv)
             auto fault = eq == std::string::npos ? std::nullopt : velunta::Fault::parse(spec.substr(eq + 1));
             if (!fault)
                 return usage("bad fault \"" + spec + "\"");
-            std::string path = spec.substr(0, eq);
-            if (path == "manifest")
-                path = velunta::DevServer::MANIFEST_PATH;
-            faults.emplace_back(path, *fault);
+            faults.emplace_back(requestPath(spec.substr(0, eq)), *fault);
         } else if (arg == "--manifest" && hasValue) {
             auto fault = velunta::Fault::manifestVariant(argv[++i]);
             if (!fault) {
@@ -93,7 +116,19 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    std::unique_ptr<velunta::SchoolStore> store;
+    std::unique_ptr<velunta::SchoolApi> api;
     velunta::DevServer server(pack);
+    if (!dataDir.empty()) {
+        std::string error;
+        store = velunta::SchoolStore::open(dataDir, error);
+        if (!store) {
+            std::cerr << "velunta-devserver: " << error << "\n";
+            return 1;
+        }
+        api = std::make_unique<velunta::SchoolApi>(*store, school);
+        server.addRoutes(api->routes());
+    }
     if (tls)
         server.setTls(certDir + "/server.pem", certDir + "/server.key");
     for (auto& [path, fault] : faults) {
@@ -109,6 +144,11 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cout << "velunta-devserver: serving " << pack << " on " << server.baseUrl() << "/struktur/" << std::endl;
+    if (api)
+        std::cout << "velunta-devserver: school data in " << dataDir << " on " << server.baseUrl() << "/"
+                  << (school.moderate ? " (new works held for approval)" : "") << std::endl;
+    else
+        std::cout << "velunta-devserver: no school-data routes (no --data)" << std::endl;
     int signal = 0;
     sigwait(&signals, &signal);
     server.stop();
