@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/devserver/RequestLog.h"
+
 namespace velunta {
 class Stage;
 }
@@ -27,8 +29,8 @@ public:
     virtual bool exitRequested(int& code) = 0;
     // Content paths of the sound channels playing now.
     virtual std::vector<std::string> playingPaths() = 0;
-    // Request paths the stand-in server has received, in order (empty if it cannot be asked).
-    virtual std::vector<std::string> serverRequests() = 0;
+    // The requests the stand-in server has received, in order (empty if it cannot be asked).
+    virtual std::vector<LoggedRequest> serverRequests() = 0;
 };
 
 } // namespace velunta::drive

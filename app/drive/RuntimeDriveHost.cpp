@@ -1,7 +1,5 @@
 #include "app/drive/RuntimeDriveHost.h"
 
-#include <fstream>
-
 #include "app/Runtime.h"
 #include "platform/fs/Files.h"
 #include "platform/render/Renderer.h"
@@ -36,15 +34,10 @@ std::vector<std::string> RuntimeDriveHost::playingPaths() {
     return out;
 }
 
-std::vector<std::string> RuntimeDriveHost::serverRequests() {
-    std::vector<std::string> out;
+std::vector<LoggedRequest> RuntimeDriveHost::serverRequests() {
     if (m_server_log_path.empty())
-        return out;
-    std::ifstream in(m_server_log_path);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            out.push_back(line);
-    return out;
+        return {};
+    return RequestLog::read(m_server_log_path);
 }
 
 } // namespace velunta::drive

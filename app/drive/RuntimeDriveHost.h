@@ -10,7 +10,7 @@ class Runtime;
 namespace velunta::drive {
 
 // The driver's view of a headless app run. `serverLogPath` is the file the stand-in server
-// appends each request path to (empty: requests cannot be asked for).
+// appends a record of each request to (empty: requests cannot be asked for).
 class RuntimeDriveHost final : public DriveHost {
 public:
     RuntimeDriveHost(Runtime& runtime, std::string serverLogPath);
@@ -20,7 +20,7 @@ public:
     bool screenshot(const std::string& path, std::string& error) override;
     bool exitRequested(int& code) override;
     std::vector<std::string> playingPaths() override;
-    std::vector<std::string> serverRequests() override;
+    std::vector<LoggedRequest> serverRequests() override;
 
 private:
     Runtime& m_runtime;

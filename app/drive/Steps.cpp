@@ -236,18 +236,28 @@ template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
     return run.fail((on ? "playing: " : "not playing: ") + a.text(0) + " (playing:" + list + ")");
 }
 
-// PATH matches itself with or without a query; PATH* matches every path it begins.
+// [METHOD] PATH [FIELD=VALUE]...: the server logs paths without their query; PATH* matches every
+// path it begins; each condition must hold for the same request.
 template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
-    const std::string& path = a.text(0);
+    const std::string& method = a.text(0);
+    const std::string& path = a.text(1);
+    std::vector<RequestCondition> conditions;
+    for (const std::string& w : a.words(2)) {
+        auto c = RequestCondition::parse(w);
+        if (!c)
+            return run.fail("bad condition '" + w + "'");
+        conditions.push_back(*c);
+    }
     auto requests = run.host.serverRequests();
-    const bool prefix = !path.empty() && path.back() == '*';
-    const std::string want = prefix ? path.substr(0, path.size() - 1) : path;
     bool seen = false;
-    for (auto& r : requests)
-        seen = seen || (prefix ? r.rfind(want, 0) == 0 : r == want || r.rfind(want + "?", 0) == 0);
+    for (const LoggedRequest& r : requests)
+        seen = seen || RequestLog::matches(r, method, path, conditions);
     if (seen == wanted)
         return true;
-    return run.fail((seen ? "server received " : "server did not receive ") + path + " (" +
+    std::string what = (method.empty() ? "" : method + " ") + path;
+    for (const std::string& w : a.words(2))
+        what += " " + w;
+    return run.fail((seen ? "server received " : "server did not receive ") + what + " (" +
                     std::to_string(requests.size()) + " requests)");
 }
 
@@ -266,6 +276,8 @@ bool expectNoExitStep(StepRun& run, const StepArgs&) {
         return run.fail("exit requested (" + std::to_string(code) + ")");
     return true;
 }
+
+Param httpMethod() { return text("METHOD").oneOf({ "GET", "POST", "PUT", "DELETE", "HEAD" }).optional(); }
 
 bool dumpStep(StepRun& run, const StepArgs&) {
     run.out << dumpTree(run.host.stage());
@@ -303,11 +315,12 @@ const StepTable& steps() {
           "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
         { "expect-playing", { text("PATH") }, "a sound of content path PATH plays", expectPlayingStep<true> },
         { "expect-not-playing", { text("PATH") }, "no sound of content path PATH plays", expectPlayingStep<false> },
-        { "expect-request", { text("PATH") },
-          "the stand-in server received PATH (with any query; PATH* for every path it begins)",
+        { "expect-request", { httpMethod(), text("PATH"), field().repeated() },
+          "the stand-in server received PATH (with any query; PATH* for every path it begins), by METHOD, with "
+          "each form field NAME=VALUE (NAME.size=N, NAME.head=HEX for a file part; %XX for odd bytes)",
           expectRequestStep<true> },
-        { "expect-no-request", { text("PATH") }, "the stand-in server did not receive PATH (as for expect-request)",
-          expectRequestStep<false> },
+        { "expect-no-request", { httpMethod(), text("PATH"), field().repeated() },
+          "the stand-in server received no such request (as for expect-request)", expectRequestStep<false> },
         { "expect-exit", { number("CODE") }, "the app asked to end with CODE", expectExitStep },
         { "expect-no-exit", {}, "the app did not ask to end", expectNoExitStep },
         { "dump", {}, "prints the shown tree", dumpStep },

@@ -184,8 +184,16 @@ public:
         return exitCode >= 0;
     }
     std::vector<std::string> playingPaths() override { return { "audio/bg.mp3" }; }
-    std::vector<std::string> serverRequests() override {
-        return { "/struktur/manifest.json?t=5", "/struktur/content/image/a.png" };
+    std::vector<LoggedRequest> serverRequests() override {
+        auto request = [](const char* method, const char* path) {
+            LoggedRequest r;
+            r.method = method;
+            r.path = path;
+            return r;
+        };
+        LoggedRequest score = request("POST", "/server_api/nilai_lho/save_diagnostik.php");
+        score.fields = { { "nama", "Budi S" }, { "nilai", "90" } };
+        return { request("GET", "/struktur/manifest.json"), request("GET", "/struktur/content/image/a.png"), score };
     }
 
     int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
@@ -235,11 +243,16 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
         { "expect-box btn 51 59 20 21\nexpect-playing audio/bg.mp3\nexpect-not-playing audio/x.mp3", "" },
         { "expect-box btn 53 60 20 20", "line 1: expect-box failed: box of 'btn' is 50.0,60.0 20.0x20.0" },
         { "expect-playing audio/x.mp3", "failed: not playing: audio/x.mp3 (playing: audio/bg.mp3)" },
-        // A path matches with or without its query; PATH* matches every path it begins.
+        // PATH* matches every path it begins; a method and fields must hold for one request.
         { "expect-request /struktur/manifest.json\nexpect-request /struktur/content/*\n"
-          "expect-no-request /struktur/content\nexpect-no-request /struktur/manifest",
+          "expect-no-request /struktur/content\nexpect-no-request /struktur/manifest\n"
+          "expect-request POST /server_api/nilai_lho/save_diagnostik.php nilai=90 nama=Budi%20S\n"
+          "expect-no-request GET /server_api/nilai_lho/save_diagnostik.php\n"
+          "expect-no-request /server_api/nilai_lho/save_diagnostik.php nilai=100",
           "" },
-        { "expect-request /struktur/content/image", "failed: server did not receive /struktur/content/image (2 requests)" },
+        { "expect-request /struktur/content/image", "failed: server did not receive /struktur/content/image (3 requests)" },
+        { "expect-request POST /server_api/* nama=Budi",
+          "failed: server did not receive POST /server_api/* nama=Budi (3 requests)" },
         { "wait 10\nclick nothere", "line 2: click failed: no visible object named 'nothere'" },
         { "wait-picture image/a.png 100", "failed: 'image/a.png' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
