@@ -158,6 +158,42 @@ bool moveStep(StepRun& run, const StepArgs& a) {
     return true;
 }
 
+bool pressStep(StepRun& run, const StepArgs& a) {
+    Point p;
+    if (!locate(run, a.target(0), p))
+        return false;
+    run.host.stage().pointerDown(p.x, p.y); // moves there first
+    run.host.frame();
+    return true;
+}
+
+bool releaseStep(StepRun& run, const StepArgs&) {
+    Stage& stage = run.host.stage();
+    stage.pointerUp(stage.pointerX(), stage.pointerY());
+    run.host.frame();
+    return true;
+}
+
+// Presses at the first target, moves in DRAG_MOVES steps (a frame after each) so that the press
+// point ends on the second target, and releases there.
+bool dragStep(StepRun& run, const StepArgs& a) {
+    constexpr int DRAG_MOVES = 8;
+    Point from, to;
+    if (!locate(run, a.target(0), from) || !locate(run, a.target(1), to))
+        return false;
+    Stage& stage = run.host.stage();
+    stage.pointerDown(from.x, from.y);
+    run.host.frame();
+    for (int i = 1; i <= DRAG_MOVES; ++i) {
+        const float t = static_cast<float>(i) / DRAG_MOVES;
+        stage.pointerMove(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        run.host.frame();
+    }
+    stage.pointerUp(to.x, to.y);
+    run.host.frame();
+    return true;
+}
+
 bool clickTextStep(StepRun& run, const StepArgs& a) {
     DisplayObject* o = findText(run.host.stage(), a.text(0));
     if (!o)
@@ -303,6 +339,13 @@ const StepTable& steps() {
           clickStep },
         { "click-text", { text("TEXT") }, "clicks the centre of the top-most shown text holding TEXT", clickTextStep },
         { "move", { target() }, "moves the pointer to the object's centre or the point", moveStep },
+        { "press", { target() }, "moves the pointer to the object's centre or the point and presses", pressStep },
+        { "release", {}, "releases the pointer where it is (a point off the stage stands for outside the window)",
+          releaseStep },
+        { "drag", { target("NAME|X Y"), target("TO") },
+          "presses at the first target, moves in 8 steps a frame apart until the press point lies on TO (a name "
+          "or X Y), and releases there",
+          dragStep },
         { "wheel", { number("N") }, "turns the wheel N notches (positive: away from the user)", wheelStep },
         { "type", { text("TEXT") }, "types TEXT into the focused field", typeStep },
         { "key", { text("KEY") }, "presses and releases the key named KEY (Return, Backspace, Left, ...)", keyStep },

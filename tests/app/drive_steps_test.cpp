@@ -1,4 +1,5 @@
 // The driver's step table, its script parser and its steps on a stage without an app.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -232,6 +233,32 @@ TEST(DriveSteps, PointerKeyAndTextStepsReachTheStage) {
     EXPECT_EQ(o.out, "shot a.png\n");
     // Six steps run a frame each, then a second is 30 more.
     EXPECT_EQ(host.frames, 36);
+}
+
+// A drag presses at its first target, moves the press point onto its second in steps a frame
+// apart, and releases there; press and release stand alone too, a release off the stage included.
+TEST(DriveSteps, PressDragAndReleaseMoveThePointerBetweenTargets) {
+    FakeHost host;
+    std::vector<std::string> seen;
+    for (const char* type : { events::MOUSE_DOWN, events::MOUSE_MOVE, events::MOUSE_UP })
+        host.stage().addEventListener(type, [&](Event& e) {
+            seen.push_back(std::string(e.type) + " " + std::to_string(static_cast<int>(e.stageX)) + "," +
+                           std::to_string(static_cast<int>(e.stageY)));
+        });
+    Outcome o = run(host, "drag btn 140 150\npress 5 6\nrelease\npress btn\nmove -40 300\nrelease");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "mouseMove 60,70");
+    EXPECT_EQ(seen[1], "mouseDown 60,70");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "mouseMove 150,160"), 0);
+    auto up = std::find(seen.begin(), seen.end(), "mouseUp 140,150");
+    ASSERT_NE(up, seen.end());
+    EXPECT_EQ(*(up - 1), "mouseMove 140,150");
+    EXPECT_EQ(std::count_if(seen.begin(), up, [](const std::string& l) { return l.rfind("mouseMove", 0) == 0; }), 9);
+    EXPECT_NE(std::find(up, seen.end(), "mouseUp 5,6"), seen.end());
+    EXPECT_EQ(seen.back(), "mouseUp -40,300");
+    // drag: press + 8 moves + release; press, release, press, move, release: a frame each.
+    EXPECT_EQ(host.frames, 15);
 }
 
 TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
