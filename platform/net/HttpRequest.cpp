@@ -7,6 +7,8 @@ const char* httpFailureName(HttpFailure kind) {
     case HttpFailure::IoError: return "IO_ERROR";
     case HttpFailure::HttpStatus: return "HTTP_STATUS";
     case HttpFailure::SecurityError: return "SECURITY_ERROR";
+    case HttpFailure::BodyRefused:
+        return "BODY_REFUSED";
     }
     return "UNKNOWN";
 }

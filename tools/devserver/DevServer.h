@@ -10,6 +10,7 @@
 #include "Fault.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -81,6 +82,11 @@ private:
     void installContentRoutes(httplib::Server& server);
     std::optional<Fault> faultFor(const std::string& path) const;
     void waitUntilStopped();
+    // Waits, or less once the server stops; true when it stops.
+    bool pause(std::chrono::milliseconds time);
+    void replyHostile(const httplib::Request& request, httplib::Response& response, const Fault& fault,
+        std::shared_ptr<std::string> body, const std::string& content_type);
+    void replyGenerated(httplib::Response& response, const Fault& fault, const std::string& content_type);
 
     std::filesystem::path m_pack_dir;
     std::filesystem::path m_cert_file;

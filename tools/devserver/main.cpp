@@ -12,14 +12,16 @@
 namespace {
 
 constexpr const char* USAGE = "usage: velunta-devserver --pack DIR [--port N] [--tls] [--cert-dir DIR] "
-                              "[--fault PATH=404|500|chunked|drop|slow|hang]... [--manifest VARIANT] [--slow-rate BYTES] "
-                              "[--log FILE]";
+                              "[--fault PATH=MODE]... [--manifest VARIANT] [--slow-rate BYTES] [--log FILE]";
 
 int usage(const std::string& why = "")
 {
     if (!why.empty())
         std::cerr << "velunta-devserver: " << why << "\n";
-    std::cerr << USAGE << "\n";
+    std::cerr << USAGE << "\n  fault modes:";
+    for (auto& n : velunta::Fault::modeNames())
+        std::cerr << " " << n;
+    std::cerr << " (huge and huge-chunked take :BYTES, trickle :MS_PER_BYTE)\n";
     return 2;
 }
 
