@@ -88,11 +88,15 @@ void ContentDownloader::manifestLoaded(std::string text) {
         }
     });
     if (m_services.runInBackground) {
-        m_services.runInBackground(std::move(work), std::move(done));
-    } else {
-        work();
-        done();
+        try {
+            m_services.runInBackground(work, done);
+            return;
+        } catch (const std::exception& e) {
+            trace("MANIFEST PLAN ON THE MAIN THREAD: ", e.what());
+        }
     }
+    work();
+    done();
 }
 
 void ContentDownloader::manifestError(const std::string& reason) {

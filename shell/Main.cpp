@@ -13,11 +13,11 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
-#include "platform/fs/ContentWriter.h"
 #include "platform/fs/Files.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/StoreDownload.h"
 #include "platform/text/TextField.h"
 #include "platform/window/Window.h"
 #include "shell/PlatformModuleSource.h"
@@ -83,80 +83,47 @@ void Main::kembaliFullscreen() {
         window->enterFullscreen();
 }
 
-namespace {
-
-ContentDownloader::Request::Failure failureOf(const HttpError& e) {
-    return { std::string(httpFailureName(e.kind)) + (e.status ? " " + std::to_string(e.status) : "") +
-                 (e.message.empty() ? "" : ": " + e.message),
-             e.kind == HttpFailure::BodyRefused };
-}
-
-// One content file: the reply streamed into a store writer, committed once it is whole.
-std::shared_ptr<Closeable> fetchIntoStore(HttpClient& http, Files& files, const std::string& url,
-                                          const std::string& path, const ContentDownloader::Request::Limits& limits,
-                                          ContentDownloader::Request::ProgressFn progress,
-                                          ContentDownloader::Request::FileDoneFn done) {
-    using FileResult = ContentDownloader::Request::FileResult;
-    std::string error;
-    std::shared_ptr<ContentWriter> writer = files.beginWrite(path, &error);
-    if (!writer)
-        throw std::runtime_error(error);
-    trace("SAVE: ", files.contentNativePath(path));
-    HttpGetOptions options;
-    options.exactBytes = limits.exactBytes;
-    options.maxBytes = limits.maxBytes;
-    options.sink = [writer](const uint8_t* data, size_t size, std::string& error) {
-        return writer->append(data, size, &error);
-    };
-    HttpHandlers h;
-    h.onProgress = std::move(progress);
-    h.onComplete = [&files, writer, done](const HttpResponse&) {
-        files.commitWrite(writer, [done](bool ok, const std::string& error) {
-            done(FileResult { true, ok ? "" : (error.empty() ? "write failed" : error) });
-        });
-    };
-    h.onFailed = [writer, done](const HttpError& e) {
-        // The store refusing the bytes is a failed save, not a failed download.
-        const bool storeRefused = writer->hasFailed();
-        writer->discard();
-        done(FileResult { storeRefused, failureOf(e).reason });
-    };
-    return http.get(url, std::move(h), std::move(options));
-}
-
-} // namespace
-
 ContentDownloader::Services Main::downloadServices() {
     ContentDownloader::Services s;
     s.wallMs = [] { return wallClockMs(); };
-    Files* files = Platform::get().files;
-    HttpClient* http = Platform::get().http;
-    s.exists = [files](const std::string& path) { return files && files->contentExists(path); };
-    if (files) {
-        s.runInBackground = [files](std::function<void()> work, std::function<void()> done) {
-            files->runOnWorker(std::move(work), std::move(done));
-        };
-    }
-    s.get = [http](const std::string& url, int64_t maxBytes, ContentDownloader::Request::ProgressFn progress,
-                   ContentDownloader::Request::CompleteFn complete,
-                   ContentDownloader::Request::FailFn fail) -> std::shared_ptr<Closeable> {
+    s.exists = [](const std::string& path) {
+        auto* files = Platform::get().files;
+        return files && files->contentExists(path);
+    };
+    s.runInBackground = [](std::function<void()> work, std::function<void()> done) {
+        auto* files = Platform::get().files;
+        if (!files)
+            throw std::runtime_error("no content store");
+        files->runOnWorker(std::move(work), std::move(done));
+    };
+    s.get = [](const std::string& url, int64_t maxBytes, ContentDownloader::Request::ProgressFn progress,
+               ContentDownloader::Request::CompleteFn complete,
+               ContentDownloader::Request::FailFn fail) -> std::shared_ptr<Closeable> {
+        auto* http = Platform::get().http;
         if (!http)
             throw std::runtime_error("no HTTP client");
         HttpHandlers h;
         h.onProgress = std::move(progress);
         h.onComplete = [complete](const HttpResponse& r) { complete(r.text()); };
-        h.onFailed = [fail](const HttpError& e) { fail(failureOf(e)); };
+        h.onFailed = [fail](const HttpError& e) { fail({ httpErrorText(e), e.kind == HttpFailure::BodyRefused }); };
         HttpGetOptions options;
         options.maxBytes = maxBytes;
         return http->get(url, std::move(h), std::move(options));
     };
-    s.fetchFile = [http, files](const std::string& url, const std::string& path,
-                                const ContentDownloader::Request::Limits& limits,
-                                ContentDownloader::Request::ProgressFn progress,
-                                ContentDownloader::Request::FileDoneFn done) -> std::shared_ptr<Closeable> {
+    s.fetchFile = [](const std::string& url, const std::string& path, const ContentDownloader::Request::Limits& limits,
+                     ContentDownloader::Request::ProgressFn progress,
+                     ContentDownloader::Request::FileDoneFn done) -> std::shared_ptr<Closeable> {
+        auto* http = Platform::get().http;
+        auto* files = Platform::get().files;
         if (!http || !files)
             throw std::runtime_error(!http ? "no HTTP client" : "no content store");
-        return fetchIntoStore(*http, *files, url, path, limits, std::move(progress), std::move(done));
+        HttpGetOptions options;
+        options.exactBytes = limits.exactBytes;
+        options.maxBytes = limits.maxBytes;
+        return StoreDownload::start(*http, *files, url, path, std::move(options), std::move(progress),
+                                    [done](const StoreDownload::Result& r) {
+                                        done({ r.received, r.error });
+                                    });
     };
     return s;
 }

@@ -139,9 +139,11 @@ bool ContentWriter::commit(std::string* error) {
         setError(error, problem);
         return false;
     }
+    // The folder is not flushed: should the rename be lost to a power cut, the file is simply missing
+    // and fetched again at the next start. The data itself is flushed before the rename, so a
+    // renamed file is never empty or partial.
     m_file.reset();
     m_temp_name.clear();
-    ::fsync(m_folder.get());
     m_folder.reset();
     return true;
 }

@@ -76,15 +76,19 @@ bool Files::contentExists(std::string_view relativePath) const {
     return ContentPath::isSafe(relativePath) && m_folders.isFile(relativePath);
 }
 
-bool Files::readContentFile(std::string_view relativePath, int64_t maxBytes, std::vector<uint8_t>& out,
-                            std::string* error) const {
-    out.clear();
+FileDescriptor Files::openContentFile(std::string_view relativePath, std::string* error) const {
     if (std::string problem = ContentPath::check(relativePath); !problem.empty()) {
         if (error)
             *error = problem;
-        return false;
+        return {};
     }
-    FileDescriptor file = m_folders.openFile(relativePath, error);
+    return m_folders.openFile(relativePath, error);
+}
+
+bool Files::readContentFile(std::string_view relativePath, int64_t maxBytes, std::vector<uint8_t>& out,
+                            std::string* error) const {
+    out.clear();
+    FileDescriptor file = openContentFile(relativePath, error);
     if (!file)
         return false;
     struct stat st {};

@@ -46,8 +46,11 @@ public:
     // Whether a regular file is stored at the path; false for a folder, a FIFO or other special
     // file, anything reached through a symbolic link, and a refused path. Safe on any thread.
     bool contentExists(std::string_view relativePath) const;
-    // Reads the file at the path whole, on any thread: only a regular file reached without links,
-    // opened without blocking, at most its size when opened; a file above maxBytes fails.
+    // The file at the path opened for reading, on any thread: only a regular file reached without
+    // links, opened without blocking (a FIFO or device fails at once). Invalid (error set) otherwise.
+    FileDescriptor openContentFile(std::string_view relativePath, std::string* error = nullptr) const;
+    // Reads the file at the path whole, as openContentFile opens it, at most its size when opened;
+    // a file above maxBytes fails.
     bool readContentFile(std::string_view relativePath, int64_t maxBytes, std::vector<uint8_t>& out,
                          std::string* error) const;
     // The absolute native path, or empty when the path is refused (error, if given, says why).

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace velunta {
@@ -44,6 +45,10 @@ std::string_view StoreFolders::parentOf(std::string_view relativePath) {
 
 FileDescriptor StoreFolders::openFolder(std::string_view relativeFolder, bool create, std::string* error) const {
     // The storage folder itself is where the user (or the platform) put it, links and all.
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(m_storage_dir, ec);
+    }
     FileDescriptor dir(::open(m_storage_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
         setError(error, errnoText("cannot open the storage folder", m_storage_dir, errno));

@@ -13,6 +13,11 @@ const char* httpFailureName(HttpFailure kind) {
     return "UNKNOWN";
 }
 
+std::string httpErrorText(const HttpError& e) {
+    return std::string(httpFailureName(e.kind)) + (e.status ? " " + std::to_string(e.status) : "") +
+           (e.message.empty() ? "" : ": " + e.message);
+}
+
 HttpRequest::~HttpRequest() { close(); }
 
 void HttpRequest::close() {

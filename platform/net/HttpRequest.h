@@ -32,6 +32,8 @@ struct HttpError {
 };
 
 const char* httpFailureName(HttpFailure kind);
+// "IO_ERROR: message", "HTTP_STATUS 404: message", ... for the debug log.
+std::string httpErrorText(const HttpError& error);
 
 // The notices of one request, all on the main thread. Progress carries the bytes received and
 // the bytes expected (expected <= 0 when the reply gives no length). Exactly one of onComplete

@@ -124,6 +124,9 @@ struct HttpFixture : ::testing::Test {
         server.Post("/upload", record);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop() that comes before the server's loop runs is lost, and the join would wait for good.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~HttpFixture() override {
@@ -476,6 +479,8 @@ TEST(HttpsClient, PeerIsAlwaysVerifiedAndTheCaFileIsHonoured) {
     server.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread t([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     ManualClock clock;
     EventLoop loop(clock);
