@@ -241,7 +241,7 @@ void Files::runWorker() {
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
-        job();
+        EventLoop::guard([&] { job(); }, "FILES WORKER"); // nothing thrown leaves the worker
         lock.lock();
         m_busy = false;
         m_cv.notify_all();

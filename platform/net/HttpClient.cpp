@@ -176,7 +176,7 @@ struct HttpClient::Core {
 
     void runThread() {
         while (!stopping) {
-            pump();
+            EventLoop::guard([this] { pump(); }, "HTTP WORKER"); // nothing thrown leaves the thread
             curl_multi_poll(multi, nullptr, 0, 50, nullptr);
         }
     }

@@ -82,6 +82,18 @@ struct FilesFixture : ::testing::Test {
 
 } // namespace
 
+namespace {
+
+// "dddddddd/dddddddd/.../x" of exactly `size` bytes, every segment short.
+std::string pathOfLength(size_t size) {
+    std::string p;
+    while (p.size() + 10 < size)
+        p += "dddddddd/";
+    return p + std::string(size - p.size(), 'x');
+}
+
+} // namespace
+
 TEST(ContentPath, GoodAndHostilePaths) {
     struct Case {
         std::string path;
@@ -112,17 +124,24 @@ TEST(ContentPath, GoodAndHostilePaths) {
         { "image/x\t.png", false },
         { "image/x\x7f.png", false },
         { "image/.x.png.part-abc123", false }, // a write in progress is never content
+        { "image/" + std::string(200, 'n'), true },
+        { "image/" + std::string(201, 'n'), false },
+        { pathOfLength(1024), true },
+        { pathOfLength(1025), false },
     };
     for (const auto& c : cases) {
         std::string error = ContentPath::check(c.path);
         EXPECT_EQ(error.empty(), c.good) << "path: " << c.path << " error: " << error;
-        if (!c.good && !c.path.empty() && c.path.find('\0') == std::string::npos && c.path.find('\n') == std::string::npos &&
-            c.path.find('\t') == std::string::npos && c.path.find('\x7f') == std::string::npos) {
+        if (!c.good && !c.path.empty() && c.path.size() < 1024 && c.path.find('\0') == std::string::npos &&
+            c.path.find('\n') == std::string::npos && c.path.find('\t') == std::string::npos &&
+            c.path.find('\x7f') == std::string::npos) {
             EXPECT_NE(error.find(c.path), std::string::npos) << "error does not name the path: " << error;
         }
     }
-    // A control character is shown escaped, so the message stays one readable line.
+    // A control character is shown escaped, so the message stays one readable line; a path too
+    // long is cut in it.
     EXPECT_NE(ContentPath::check("a\nb").find("a\\x0ab"), std::string::npos);
+    EXPECT_LT(ContentPath::check(std::string(1 << 20, 'd')).size(), 200u);
 }
 
 TEST_F(FilesFixture, FoldersNativePathsAndUrls) {
