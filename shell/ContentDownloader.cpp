@@ -46,30 +46,57 @@ void ContentDownloader::loadManifest() {
     m_view.setStatusText(std::string(TEXT_CHECKING));
     std::string url = manifestRequestUrl(m_services.wallMs());
     trace("MANIFEST REQUEST: ", url);
+    Request::CompleteFn complete = guarded(m_alive, [this](std::string body) {
+        retireRequest();
+        manifestLoaded(std::move(body));
+    });
+    Request::FailFn fail = guarded(m_alive, [this](const Request::Failure& failure) {
+        retireRequest();
+        if (failure.bodyRefused) {
+            // A reply too long to be a manifest is an unusable manifest, not a missing one.
+            trace("MANIFEST REFUSED: ", failure.reason);
+            stop(DownloadPlan::statusText(DownloadPlan::Outcome::Invalid));
+            return;
+        }
+        manifestError(failure.reason);
+    });
     m_request = startRequest(
-        url, nullptr,
-        guarded(m_alive,
-                [this](std::string body) {
-                    retireRequest();
-                    manifestLoaded(body);
-                }),
-        guarded(m_alive, [this](std::string reason) {
-            retireRequest();
-            manifestError(reason);
-        }));
+        [&] {
+            if (!m_services.get)
+                throw std::runtime_error("no HTTP client");
+            return m_services.get(url, DownloadPlan::MAX_TEXT_BYTES, nullptr, complete, fail);
+        },
+        [fail](std::string reason) { fail(Request::Failure { std::move(reason) }); });
 }
 
-void ContentDownloader::manifestLoaded(const std::string& text) {
-    trace("MANIFEST LOADED");
-    try {
-        prepareDownloadList(text);
-    } catch (const std::exception& e) {
-        trace("MANIFEST ERROR: ", e.what());
-        stop(DownloadPlan::statusText(DownloadPlan::Outcome::Invalid));
-    } catch (...) {
-        trace("MANIFEST ERROR: unknown");
-        stop(DownloadPlan::statusText(DownloadPlan::Outcome::Invalid));
+void ContentDownloader::manifestLoaded(std::string text) {
+    trace("MANIFEST LOADED: ", std::to_string(text.size()) + " bytes");
+    // Parsing and the existence tests of up to MAX_ENTRIES paths take time: off the main thread.
+    auto plan = std::make_shared<DownloadPlan::Result>();
+    auto work = [plan, text = std::make_shared<std::string>(std::move(text)), exists = m_services.exists] {
+        *plan = DownloadPlan::fromText(*text, exists);
+    };
+    std::function<void()> done = guarded(m_alive, [this, plan] {
+        try {
+            prepareDownloadList(std::move(*plan));
+        } catch (const std::exception& e) {
+            trace("MANIFEST ERROR: ", e.what());
+            stop(DownloadPlan::statusText(DownloadPlan::Outcome::Invalid));
+        } catch (...) {
+            trace("MANIFEST ERROR: unknown");
+            stop(DownloadPlan::statusText(DownloadPlan::Outcome::Invalid));
+        }
+    });
+    if (m_services.runInBackground) {
+        try {
+            m_services.runInBackground(work, done);
+            return;
+        } catch (const std::exception& e) {
+            trace("MANIFEST PLAN ON THE MAIN THREAD: ", e.what());
+        }
     }
+    work();
+    done();
 }
 
 void ContentDownloader::manifestError(const std::string& reason) {
@@ -94,21 +121,25 @@ void ContentDownloader::stop(std::string_view statusText) {
     trace("STARTUP STOPPED: ", line);
 }
 
-void ContentDownloader::prepareDownloadList(const std::string& text) {
+void ContentDownloader::prepareDownloadList(DownloadPlan::Result plan) {
     m_download_list.clear();
     m_background_list.clear();
+    m_expected_bytes.clear();
     m_download_index = 0;
     m_background_index = 0;
-    auto plan = DownloadPlan::fromText(text, m_services.exists);
+    if (!plan.versionText.empty())
+        trace("MANIFEST VERSION: ", plan.versionText);
     if (plan.outcome != DownloadPlan::Outcome::Ready) {
-        if (!plan.versionText.empty())
-            trace("MANIFEST VERSION: ", plan.versionText);
         stop(DownloadPlan::statusText(plan.outcome));
         return;
     }
-    trace("MANIFEST VERSION: ", plan.versionText);
+    if (plan.duplicates > 0)
+        trace("MANIFEST DUPLICATES SKIPPED: ", std::to_string(plan.duplicates));
+    if (plan.fileFolderClashes > 0)
+        trace("MANIFEST PATHS SKIPPED AS BOTH FILE AND FOLDER: ", std::to_string(plan.fileFolderClashes));
     m_download_list = std::move(plan.downloadList);
     m_background_list = std::move(plan.backgroundList);
+    m_expected_bytes = std::move(plan.expectedBytes);
     trace("DOWNLOAD PLAN: ", "app " + std::string(APP_VERSION) + ", boot " + std::to_string(m_download_list.size()) +
                                  ", background " + std::to_string(m_background_list.size()));
     m_phase = Phase::BootDownload;
@@ -132,8 +163,14 @@ void ContentDownloader::finishBootDownload() {
     if (m_boot_finished)
         return;
     m_boot_finished = true;
-    m_phase = Phase::Running;
     trace("BOOT DOWNLOAD FINISHED");
+    // Without the main menu's background no first screen can show: say so, as an offline start
+    // without it does, instead of opening a screen that stays blank.
+    if (!menuFilesExist()) {
+        stop(TEXT_OFFLINE_MISSING);
+        return;
+    }
+    m_phase = Phase::Running;
     m_view.openFirstScreen();
     startBackgroundDownload();
 }
@@ -194,40 +231,45 @@ void ContentDownloader::updateDownloadIndicator(double fraction) {
 void ContentDownloader::downloadFile(const std::string& path, bool background) {
     std::string url = contentDownloadUrl(path, m_services.wallMs());
     trace("DOWNLOAD: ", url);
+    Request::Limits limits;
+    auto expected = m_expected_bytes.find(path);
+    limits.exactBytes = expected == m_expected_bytes.end() ? -1 : expected->second;
+    limits.maxBytes = DownloadPlan::byteLimit(path);
+    Request::ProgressFn progress = guarded(m_alive, [this, background](int64_t received, int64_t expected) {
+        if (expected <= 0)
+            return;
+        double f = static_cast<double>(received) / static_cast<double>(expected);
+        if (background) {
+            updateDownloadIndicator(f);
+        } else if (!m_download_list.empty()) {
+            m_view.setBootProgress((m_download_index + f) / m_download_list.size());
+        }
+    });
+    Request::FileDoneFn done = guarded(m_alive, [this, path, background](const Request::FileResult& result) {
+        retireRequest();
+        if (result.received) {
+            // A failed save is absorbed: the download goes on as after a saved file.
+            if (result.error.empty())
+                trace("SAVED: ", path);
+            else
+                trace("SAVE ERROR: ", path + " (" + result.error + ")");
+            fileDone(background, true);
+            return;
+        }
+        trace("DOWNLOAD ERROR: ", path + " (" + result.error + ")");
+        if (!background)
+            m_view.setStatusText(std::string(TEXT_BOOT_FAILED) + "\n" + path + "\n" + std::string(TEXT_TRYING_NEXT));
+        fileDone(background, false);
+    });
     m_request = startRequest(
-        url,
-        guarded(m_alive, [this, background](int64_t received, int64_t expected) {
-            if (expected <= 0)
-                return;
-            double f = static_cast<double>(received) / static_cast<double>(expected);
-            if (background) {
-                updateDownloadIndicator(f);
-            } else if (!m_download_list.empty()) {
-                m_view.setBootProgress((m_download_index + f) / m_download_list.size());
-            }
-        }),
-        guarded(m_alive,
-                [this, path, background](std::string body) {
-                    retireRequest();
-                    saveDownloadedFile(path, std::move(body), background);
-                }),
-        guarded(m_alive, [this, path, background](std::string reason) {
-            retireRequest();
-            trace("DOWNLOAD ERROR: ", path + " (" + reason + ")");
-            if (!background)
-                m_view.setStatusText(std::string(TEXT_BOOT_FAILED) + "\n" + path + "\n" + std::string(TEXT_TRYING_NEXT));
-            fileDone(background, false);
-        }));
-}
-
-void ContentDownloader::saveDownloadedFile(const std::string& path, std::string bytes, bool background) {
-    m_services.save(path, std::move(bytes), guarded(m_alive, [this, path, background](std::string error) {
-        if (error.empty())
-            trace("SAVED: ", path);
-        else
-            trace("SAVE ERROR: ", path + " (" + error + ")");
-        fileDone(background, true);
-    }));
+        [&] {
+            if (!m_services.fetchFile)
+                throw std::runtime_error("no HTTP client");
+            return m_services.fetchFile(url, path, limits, progress, done);
+        },
+        [done](std::string reason) {
+            done(Request::FileResult { false, std::move(reason) });
+        });
 }
 
 void ContentDownloader::retireRequest() {
@@ -237,16 +279,14 @@ void ContentDownloader::retireRequest() {
         m_loop.deferToEndOfTurn([old] {});
 }
 
-std::shared_ptr<Closeable> ContentDownloader::startRequest(const std::string& url, Request::ProgressFn progress,
-                                                           Request::CompleteFn complete, Request::FailFn fail) {
+std::shared_ptr<Closeable> ContentDownloader::startRequest(const std::function<std::shared_ptr<Closeable>()>& start,
+                                                           const std::function<void(std::string reason)>& failLater) {
     try {
-        if (!m_services.get)
-            throw std::runtime_error("no HTTP client");
-        return m_services.get(url, std::move(progress), std::move(complete), fail);
+        return start();
     } catch (const std::exception& e) {
         // A request refused at once fails like any other, in a later step of the loop.
         std::string reason = e.what();
-        m_loop.post([fail, reason] { fail(reason); });
+        m_loop.post([failLater, reason] { failLater(reason); });
     }
     return nullptr;
 }

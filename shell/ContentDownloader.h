@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Closeable.h"
 #include "platform/core/EventLoop.h"
+#include "shell/DownloadPlan.h"
 
 namespace velunta {
 
@@ -15,6 +17,9 @@ namespace velunta {
 // boot download under the loading screen, the boot finish, the offline start and the background
 // download with its indicator. One request at a time: the next one starts only after the previous
 // file has been saved (or has failed), so the existence test of the background download sees it.
+// The manifest is read and planned off the main thread. A file's body goes straight into the store
+// as it arrives and counts only when it is whole: of the entry's `bytes` when given, never above
+// the limit of its kind.
 //
 // It talks to the network and the content store through `Services` and to the screen through
 // `View`, which the shell's Main implements. The server is Platform::serverHost.
@@ -23,21 +28,46 @@ public:
     struct Request {
         using ProgressFn = std::function<void(int64_t received, int64_t expected)>;
         using CompleteFn = std::function<void(std::string body)>;
-        using FailFn = std::function<void(std::string reason)>;
+        // Why a request failed; `bodyRefused` when the reply was longer than allowed (or of
+        // another length than expected) rather than not there at all.
+        struct Failure {
+            std::string reason;
+            bool bodyRefused { false };
+        };
+        using FailFn = std::function<void(const Failure& failure)>;
+        // What a content file's reply must be: exactly `exactBytes` long when that is 0 or more,
+        // and never longer than `maxBytes`.
+        struct Limits {
+            int64_t exactBytes { -1 };
+            int64_t maxBytes { 0 };
+        };
+        // The end of a content file's fetch. Not `received`: the request failed (`error` says
+        // why) and nothing was written. Received: the reply was whole, and `error` is empty once
+        // the file is in place, or says why saving it failed.
+        struct FileResult {
+            bool received { false };
+            std::string error;
+        };
+        using FileDoneFn = std::function<void(const FileResult& result)>;
     };
     struct Services {
-        // A GET of `url`; exactly one of complete / fail runs, on the main thread, unless the
-        // returned handle is closed first.
-        std::function<std::shared_ptr<Closeable>(const std::string& url, Request::ProgressFn, Request::CompleteFn,
-                                                 Request::FailFn)>
+        // A GET of `url` whose body, at most `maxBytes`, comes back whole as text; exactly one of
+        // complete / fail runs, on the main thread, unless the returned handle is closed first.
+        std::function<std::shared_ptr<Closeable>(const std::string& url, int64_t maxBytes, Request::ProgressFn,
+                                                 Request::CompleteFn, Request::FailFn)>
             get;
-        // Whether the content store holds the relative path.
+        // A GET of `url` whose body is written into the content store at `relativePath` as it
+        // arrives (folders made as needed) and put in place only once the whole reply has come
+        // within `limits`; on any failure nothing is left at the path. `done` runs once, on the
+        // main thread, unless the returned handle is closed first.
+        std::function<std::shared_ptr<Closeable>(const std::string& url, const std::string& relativePath,
+                                                 const Request::Limits& limits, Request::ProgressFn,
+                                                 Request::FileDoneFn)>
+            fetchFile;
+        // Whether the content store holds the relative path. Also called off the main thread.
         std::function<bool(const std::string& relativePath)> exists;
-        // Writes the bytes whole under the relative path (folders made as needed, nothing left at
-        // the path on failure); `done` runs on the main thread with an empty text or the failure.
-        std::function<void(const std::string& relativePath, std::string bytes,
-                           std::function<void(std::string error)> done)>
-            save;
+        // Runs `work` off the main thread, then `done` on it (unset: both at once, in turn).
+        std::function<void(std::function<void()> work, std::function<void()> done)> runInBackground;
         // Wall-clock milliseconds since the epoch for the time query.
         std::function<int64_t()> wallMs;
     };
@@ -73,7 +103,8 @@ public:
 
     // The manifest request; runs once per run.
     void loadManifest();
-    void manifestLoaded(const std::string& text);
+    // Plans from the manifest's text off the main thread, then starts the boot download.
+    void manifestLoaded(std::string text);
     void manifestError(const std::string& reason);
     bool menuFilesExist() const;
 
@@ -98,12 +129,11 @@ public:
     int backgroundIndex() const { return m_background_index; }
 
 private:
-    void prepareDownloadList(const std::string& text);
+    void prepareDownloadList(DownloadPlan::Result plan);
     void downloadFile(const std::string& path, bool background);
     void fileDone(bool background, bool saved);
-    std::shared_ptr<Closeable> startRequest(const std::string& url, Request::ProgressFn progress,
-                                            Request::CompleteFn complete, Request::FailFn fail);
-    void saveDownloadedFile(const std::string& path, std::string bytes, bool background);
+    std::shared_ptr<Closeable> startRequest(const std::function<std::shared_ptr<Closeable>()>& start,
+                                            const std::function<void(std::string reason)>& failLater);
     void stop(std::string_view statusText);
     void retireRequest();
 
@@ -113,6 +143,7 @@ private:
     Phase m_phase { Phase::Idle };
     std::vector<std::string> m_download_list;
     std::vector<std::string> m_background_list;
+    std::unordered_map<std::string, int64_t> m_expected_bytes;
     int m_download_index { 0 };
     int m_background_index { 0 };
     bool m_boot_finished { false };

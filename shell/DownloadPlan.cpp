@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -144,17 +145,86 @@ std::string DownloadPlan::entryPath(const json& entry) {
     return text;
 }
 
+int64_t DownloadPlan::entryBytes(const json& entry) {
+    auto it = entry.find("bytes");
+    if (it == entry.end())
+        return -1;
+    if (it->is_number_unsigned())
+        return it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(it->get<uint64_t>());
+    if (it->is_number_integer())
+        return std::max<int64_t>(it->get<int64_t>(), -1);
+    return -1;
+}
+
+int64_t DownloadPlan::byteLimit(std::string_view path) {
+    if (startsWith(path, "audio/"))
+        return SOUND_MAX_BYTES;
+    if (startsWith(path, "video/"))
+        return VIDEO_MAX_BYTES;
+    return PICTURE_MAX_BYTES;
+}
+
+namespace {
+
+std::string versionTextOf(const json& manifest) {
+    auto v = manifest.find("version");
+    if (v == manifest.end())
+        return "undefined";
+    std::string text = v->is_string() ? v->get<std::string>() : Json::dump(*v);
+    if (text.size() > DownloadPlan::VERSION_TEXT_MAX)
+        text = text.substr(0, DownloadPlan::VERSION_TEXT_MAX) + "... (" + std::to_string(text.size()) + " characters)";
+    return text;
+}
+
+struct Listed {
+    std::string path;
+    int64_t bytes;
+    bool clashes { false };
+};
+
+// The usable entries in manifest order, each path once (its first entry counts).
+std::vector<Listed> usableEntries(const json& files, int& duplicates) {
+    std::vector<Listed> listed;
+    std::unordered_set<std::string> seen;
+    for (const json& entry : files) {
+        std::string path = DownloadPlan::entryPath(entry);
+        if (path.empty())
+            continue;
+        if (!seen.insert(path).second) {
+            ++duplicates;
+            continue;
+        }
+        listed.push_back({ std::move(path), DownloadPlan::entryBytes(entry) });
+    }
+    return listed;
+}
+
+// Marks every path that is also the folder of another listed path, and that other path.
+int markFileFolderClashes(std::vector<Listed>& listed) {
+    std::unordered_map<std::string_view, size_t> index;
+    for (size_t i = 0; i < listed.size(); ++i)
+        index.emplace(listed[i].path, i);
+    for (auto& entry : listed) {
+        std::string_view p = entry.path;
+        for (size_t slash = p.find('/'); slash != std::string_view::npos; slash = p.find('/', slash + 1)) {
+            auto folder = index.find(p.substr(0, slash));
+            if (folder != index.end()) {
+                entry.clashes = true;
+                listed[folder->second].clashes = true;
+            }
+        }
+    }
+    return static_cast<int>(std::count_if(listed.begin(), listed.end(), [](const Listed& l) { return l.clashes; }));
+}
+
+} // namespace
+
 DownloadPlan::Result DownloadPlan::fromJson(const json& manifest, const ExistsFn& exists) {
     Result r;
     try {
         if (!manifest.is_object() && !manifest.is_array())
             return r;
-        if (manifest.is_object()) {
-            auto v = manifest.find("version");
-            r.versionText = v == manifest.end() ? "undefined" : (v->is_string() ? v->get<std::string>() : Json::dump(*v));
-        } else {
-            r.versionText = "undefined";
-        }
+        r.versionText = manifest.is_object() ? versionTextOf(manifest) : "undefined";
         auto files = manifest.is_object() ? manifest.find("files") : manifest.end();
         if (!manifest.is_object() || files == manifest.end() || files->is_null()) {
             r.outcome = Outcome::FilesMissing;
@@ -164,11 +234,17 @@ DownloadPlan::Result DownloadPlan::fromJson(const json& manifest, const ExistsFn
             r.outcome = Outcome::FilesNotArray;
             return r;
         }
+        if (files->size() > MAX_ENTRIES)
+            return r;
+        std::vector<Listed> listed = usableEntries(*files, r.duplicates);
+        r.fileFolderClashes = markFileFolderClashes(listed);
         std::vector<std::string> missing;
-        for (const json& entry : *files) {
-            std::string path = entryPath(entry);
-            if (!path.empty() && !exists(path))
-                missing.push_back(std::move(path));
+        for (auto& entry : listed) {
+            if (entry.clashes || exists(entry.path))
+                continue;
+            if (entry.bytes >= 0)
+                r.expectedBytes[entry.path] = entry.bytes;
+            missing.push_back(std::move(entry.path));
         }
         std::stable_sort(missing.begin(), missing.end(),
                          [](const std::string& a, const std::string& b) { return sortContentPriority(a, b) < 0; });
@@ -179,12 +255,15 @@ DownloadPlan::Result DownloadPlan::fromJson(const json& manifest, const ExistsFn
         r.outcome = Outcome::Invalid;
         r.downloadList.clear();
         r.backgroundList.clear();
+        r.expectedBytes.clear();
     }
     return r;
 }
 
 DownloadPlan::Result DownloadPlan::fromText(std::string_view text, const ExistsFn& exists) {
-    JsonResult parsed = Json::parse(text);
+    if (text.size() > static_cast<size_t>(MAX_TEXT_BYTES))
+        return {};
+    JsonResult parsed = Json::parse(text, MAX_DEPTH);
     if (!parsed.ok)
         return {};
     return fromJson(parsed.value, exists);

@@ -17,6 +17,7 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/StoreDownload.h"
 #include "platform/text/TextField.h"
 #include "platform/window/Window.h"
 #include "shell/PlatformModuleSource.h"
@@ -89,17 +90,13 @@ ContentDownloader::Services Main::downloadServices() {
         auto* files = Platform::get().files;
         return files && files->contentExists(path);
     };
-    s.save = [](const std::string& path, std::string bytes, std::function<void(std::string)> done) {
+    s.runInBackground = [](std::function<void()> work, std::function<void()> done) {
         auto* files = Platform::get().files;
-        if (!files) {
-            done("no content store");
-            return;
-        }
-        trace("SAVE: ", files->contentNativePath(path));
-        files->writeFileAtomic(path, std::vector<uint8_t>(bytes.begin(), bytes.end()),
-                               [done](bool ok, const std::string& error) { done(ok ? "" : (error.empty() ? "write failed" : error)); });
+        if (!files)
+            throw std::runtime_error("no content store");
+        files->runOnWorker(std::move(work), std::move(done));
     };
-    s.get = [](const std::string& url, ContentDownloader::Request::ProgressFn progress,
+    s.get = [](const std::string& url, int64_t maxBytes, ContentDownloader::Request::ProgressFn progress,
                ContentDownloader::Request::CompleteFn complete,
                ContentDownloader::Request::FailFn fail) -> std::shared_ptr<Closeable> {
         auto* http = Platform::get().http;
@@ -108,11 +105,25 @@ ContentDownloader::Services Main::downloadServices() {
         HttpHandlers h;
         h.onProgress = std::move(progress);
         h.onComplete = [complete](const HttpResponse& r) { complete(r.text()); };
-        h.onFailed = [fail](const HttpError& e) {
-            fail(std::string(httpFailureName(e.kind)) + (e.status ? " " + std::to_string(e.status) : "") +
-                 (e.message.empty() ? "" : ": " + e.message));
-        };
-        return http->get(url, std::move(h));
+        h.onFailed = [fail](const HttpError& e) { fail({ httpErrorText(e), e.kind == HttpFailure::BodyRefused }); };
+        HttpGetOptions options;
+        options.maxBytes = maxBytes;
+        return http->get(url, std::move(h), std::move(options));
+    };
+    s.fetchFile = [](const std::string& url, const std::string& path, const ContentDownloader::Request::Limits& limits,
+                     ContentDownloader::Request::ProgressFn progress,
+                     ContentDownloader::Request::FileDoneFn done) -> std::shared_ptr<Closeable> {
+        auto* http = Platform::get().http;
+        auto* files = Platform::get().files;
+        if (!http || !files)
+            throw std::runtime_error(!http ? "no HTTP client" : "no content store");
+        HttpGetOptions options;
+        options.exactBytes = limits.exactBytes;
+        options.maxBytes = limits.maxBytes;
+        return StoreDownload::start(*http, *files, url, path, std::move(options), std::move(progress),
+                                    [done](const StoreDownload::Result& r) {
+                                        done({ r.received, r.error });
+                                    });
     };
     return s;
 }

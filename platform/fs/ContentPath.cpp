@@ -28,6 +28,9 @@ std::string refuse(std::string_view path, const char* reason) {
 std::string ContentPath::check(std::string_view path) {
     if (path.empty())
         return refuse(path, "empty");
+    // Refused before anything else, so the message (and every trace line) stays short.
+    if (path.size() > MAX_BYTES)
+        return refuse(path.substr(0, 64), "too long");
     for (unsigned char c : path) {
         if (c < 0x20 || c == 0x7f)
             return refuse(path, "control character");
@@ -48,6 +51,8 @@ std::string ContentPath::check(std::string_view path) {
             return refuse(path, "empty segment");
         if (segment == "." || segment == "..")
             return refuse(path, "dot segment");
+        if (segment.size() > MAX_SEGMENT_BYTES)
+            return refuse(path, "name too long");
         if (isTemporaryName(segment))
             return refuse(path, "temporary file name");
         start = end + 1;

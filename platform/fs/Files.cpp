@@ -1,19 +1,19 @@
 #include "platform/fs/Files.h"
 
 #include <SDL.h>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/fs/ContentPath.h"
+#include "platform/fs/ContentWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -50,51 +50,13 @@ std::string defaultInstallDir() {
     return withoutTrailingSlash(dir);
 }
 
-std::string errnoText(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
-std::string randomSuffix() {
-    static std::atomic<uint64_t> counter { 0 };
-    static const uint64_t seed = std::random_device {}();
-    uint64_t v = seed ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15ULL) ^ static_cast<uint64_t>(getpid());
-    static const char* DIGITS = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string out;
-    for (int i = 0; i < 10; ++i) {
-        out += DIGITS[v % 36];
-        v /= 36;
-    }
-    return out;
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void syncFolder(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 Files::Files(EventLoop& loop, std::string storageDir, std::string installDir)
-    : m_loop(loop)
-    , m_storage_dir(storageDir.empty() ? defaultStorageDir() : withoutTrailingSlash(std::move(storageDir)))
-    , m_install_dir(installDir.empty() ? defaultInstallDir() : withoutTrailingSlash(std::move(installDir))) {
+    : m_loop(loop),
+      m_storage_dir(storageDir.empty() ? defaultStorageDir() : withoutTrailingSlash(std::move(storageDir))),
+      m_install_dir(installDir.empty() ? defaultInstallDir() : withoutTrailingSlash(std::move(installDir))),
+      m_folders(m_storage_dir) {
     trace("STORAGE FOLDER: ", m_storage_dir);
     m_worker = std::thread([this] { runWorker(); });
     enqueue([this] { removeStaleTemporaries(); });
@@ -111,11 +73,50 @@ Files::~Files() {
 }
 
 bool Files::contentExists(std::string_view relativePath) const {
-    std::string path = contentNativePath(relativePath);
-    if (path.empty())
+    return ContentPath::isSafe(relativePath) && m_folders.isFile(relativePath);
+}
+
+FileDescriptor Files::openContentFile(std::string_view relativePath, std::string* error) const {
+    if (std::string problem = ContentPath::check(relativePath); !problem.empty()) {
+        if (error)
+            *error = problem;
+        return {};
+    }
+    return m_folders.openFile(relativePath, error);
+}
+
+bool Files::readContentFile(std::string_view relativePath, int64_t maxBytes, std::vector<uint8_t>& out,
+                            std::string* error) const {
+    out.clear();
+    FileDescriptor file = openContentFile(relativePath, error);
+    if (!file)
         return false;
-    std::error_code ec;
-    return fs::is_regular_file(path, ec); // a folder of that name is not the file
+    struct stat st {};
+    ::fstat(file.get(), &st);
+    const int64_t size = st.st_size;
+    if (size > maxBytes) {
+        if (error)
+            *error = "file of " + std::to_string(size) + " bytes, above the limit of " + std::to_string(maxBytes);
+        return false;
+    }
+    out.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(file.get(), out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (error)
+                *error = std::string("cannot read ") + std::string(relativePath) + ": " + std::strerror(errno);
+            out.clear();
+            return false;
+        }
+        if (n == 0)
+            break; // shorter now than when it was opened
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return true;
 }
 
 std::string Files::contentNativePath(std::string_view relativePath, std::string* error) const {
@@ -154,83 +155,66 @@ std::string Files::contentUrl(std::string_view relativePath) const {
 }
 
 bool Files::createContentDirectory(std::string_view relativePath, std::string* error) {
-    std::string native = contentNativePath(relativePath, error);
-    if (native.empty())
+    if (contentNativePath(relativePath, error).empty())
         return false;
-    std::error_code ec;
-    fs::create_directories(native, ec);
-    if (ec || !fs::is_directory(native)) {
-        if (error)
-            *error = "cannot create folder " + native + ": " + ec.message();
-        return false;
-    }
-    return true;
+    return m_folders.openFolder(relativePath, true, error).isOpen();
 }
 
-bool Files::writeWhole(const std::string& native, const std::vector<uint8_t>& bytes, std::string* error) {
-    fs::path target(native);
-    std::string dir = target.parent_path().string();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        if (error)
-            *error = "cannot create folder " + dir + ": " + (ec ? ec.message() : "not a folder");
-        return false;
+std::shared_ptr<ContentWriter> Files::beginWrite(std::string_view relativePath, std::string* error) const {
+    if (contentNativePath(relativePath, error).empty())
+        return nullptr;
+    return std::make_shared<ContentWriter>(m_folders, std::string(relativePath));
+}
+
+void Files::finishWrite(WriteDone done, bool ok, std::string error) {
+    m_loop.post([done = std::move(done), ok, error = std::move(error)] {
+        if (done)
+            EventLoop::guard([&] { done(ok, error); }, "FILE WRITE");
+    });
+    m_loop.endAsync();
+}
+
+void Files::commitWrite(std::shared_ptr<ContentWriter> writer, WriteDone done) {
+    m_loop.beginAsync();
+    if (!writer) {
+        finishWrite(std::move(done), false, "no file to write");
+        return;
     }
-    std::string temp = dir + "/" + ContentPath::temporaryNameFor(target.filename().string(), randomSuffix());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error)
-            *error = errnoText("cannot create", temp);
-        return false;
-    }
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    std::string problem;
-    if (!ok)
-        problem = errnoText("cannot write", temp);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        problem = errnoText("cannot flush", temp);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        problem = errnoText("cannot close", temp);
-    }
-    if (ok && ::rename(temp.c_str(), native.c_str()) != 0) {
-        ok = false;
-        problem = errnoText("cannot rename into", native);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        if (error)
-            *error = problem;
-        return false;
-    }
-    syncFolder(dir);
-    return true;
+    enqueue([this, writer = std::move(writer), done = std::move(done)]() mutable {
+        std::string error;
+        bool ok = writer->commit(&error);
+        trace(ok ? "FILE SAVED: " : "FILE SAVE ERROR: ", ok ? writer->relativePath() : error);
+        finishWrite(std::move(done), ok, std::move(error));
+    });
 }
 
 void Files::writeFileAtomic(std::string relativePath, std::vector<uint8_t> bytes, WriteDone done) {
     std::string error;
-    std::string native = contentNativePath(relativePath, &error);
-    m_loop.beginAsync();
-    auto finish = [this, done = std::move(done)](bool ok, std::string error) mutable {
-        m_loop.post([done = std::move(done), ok, error = std::move(error)] {
-            if (done)
-                EventLoop::guard([&] { done(ok, error); }, "FILE WRITE");
-        });
-        m_loop.endAsync();
-    };
-    if (native.empty()) {
+    auto writer = beginWrite(relativePath, &error);
+    if (!writer) {
         trace("FILE WRITE REFUSED: ", error);
-        finish(false, error);
+        m_loop.beginAsync();
+        finishWrite(std::move(done), false, error);
         return;
     }
-    enqueue([native = std::move(native), bytes = std::move(bytes), finish = std::move(finish)]() mutable {
+    m_loop.beginAsync();
+    enqueue([this, writer = std::move(writer), bytes = std::move(bytes), done = std::move(done)]() mutable {
         std::string error;
-        bool ok = writeWhole(native, bytes, &error);
-        trace(ok ? "FILE SAVED: " : "FILE SAVE ERROR: ", ok ? native : error);
-        finish(ok, std::move(error));
+        bool ok = writer->append(bytes.data(), bytes.size(), &error) && writer->commit(&error);
+        trace(ok ? "FILE SAVED: " : "FILE SAVE ERROR: ", ok ? writer->relativePath() : error);
+        finishWrite(std::move(done), ok, std::move(error));
+    });
+}
+
+void Files::runOnWorker(std::function<void()> work, std::function<void()> done) {
+    m_loop.beginAsync();
+    enqueue([this, work = std::move(work), done = std::move(done)]() mutable {
+        EventLoop::guard([&] { work(); }, "FILES WORKER JOB");
+        m_loop.post([done = std::move(done)] {
+            if (done)
+                EventLoop::guard([&] { done(); }, "FILES WORKER JOB DONE");
+        });
+        m_loop.endAsync();
     });
 }
 
@@ -257,7 +241,7 @@ void Files::runWorker() {
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
-        job();
+        EventLoop::guard([&] { job(); }, "FILES WORKER"); // nothing thrown leaves the worker
         lock.lock();
         m_busy = false;
         m_cv.notify_all();
@@ -266,19 +250,35 @@ void Files::runWorker() {
 
 void Files::removeStaleTemporaries() {
     std::error_code ec;
-    if (!fs::is_directory(contentDir(), ec))
+    // A content/ that is a link (or no folder) is not walked: nothing outside the store is touched.
+    if (fs::is_symlink(contentDir(), ec) || !fs::is_directory(contentDir(), ec))
         return;
     int removed = 0;
+    int owned = 0;
     for (auto it = fs::recursive_directory_iterator(contentDir(), fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || !ContentPath::isTemporaryName(it->path().filename().string()))
+        if (!ContentPath::isTemporaryName(it->path().filename().string()) || !it->is_regular_file(ec) ||
+            it->is_symlink(ec))
             continue;
-        std::error_code rm;
-        if (fs::remove(it->path(), rm))
+        const std::string path = it->path().string();
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd)
+            continue;
+        // A writer holds its temporary locked until it is renamed into place or removed.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            ++owned;
+            continue;
+        }
+        struct stat held {
+        }, now {};
+        if (::fstat(fd.get(), &held) == 0 && ::lstat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+            held.st_dev == now.st_dev && ::unlink(path.c_str()) == 0)
             ++removed;
     }
     if (removed > 0)
         trace("STALE TEMPORARIES REMOVED: ", std::to_string(removed));
+    if (owned > 0)
+        trace("TEMPORARIES IN USE LEFT: ", std::to_string(owned));
 }
 
 } // namespace velunta

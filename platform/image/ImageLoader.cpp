@@ -3,18 +3,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <exception>
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Files.h"
+#include "platform/image/PictureHeader.h"
+#include "platform/image/PictureLimits.h"
 
 namespace velunta {
 
 namespace {
-
-bool isJpeg(const std::vector<uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
 // The JPEG decoder pads a file that ends early with grey and reports success. A whole file has an
 // end-of-image marker after its last start-of-scan (entropy-coded data never holds FF DA or FF D9,
@@ -61,18 +60,23 @@ ImageLoadPtr ImageLoader::load(const std::string& relativePath, ImageLoad::Compl
     state->onComplete = std::move(onComplete);
     state->onFailed = std::move(onFailed);
     auto handle = ImageLoadPtr(new ImageLoad(state));
-    trace("PICTURE LOAD: ", relativePath);
 
     m_loop.beginAsync();
     std::string error;
-    std::string native = m_files.contentNativePath(relativePath, &error);
-    if (native.empty()) {
+    if (m_files.contentNativePath(relativePath, &error).empty()) {
         finish(state, nullptr, error);
         return handle;
     }
+    // A file that is not in the store fails at once, without a worker's load.
+    if (!m_files.contentExists(relativePath)) {
+        trace("PICTURE MISSING: ", relativePath);
+        finish(state, nullptr, "not in the content store");
+        return handle;
+    }
+    trace("PICTURE LOAD: ", relativePath);
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job { state, std::move(native) });
+        m_jobs.push_back(Job { state });
     }
     m_cv.notify_one();
     return handle;
@@ -96,7 +100,15 @@ void ImageLoader::runWorker() {
             continue;
         }
         std::string error;
-        PicturePtr picture = decodeFile(job.nativePath, job.state->path, &error);
+        PicturePtr picture;
+        // Nothing thrown may leave a worker: every error is the load's failure.
+        try {
+            picture = readAndDecode(job.state->path, &error);
+        } catch (const std::exception& e) {
+            error = std::string("cannot load: ") + e.what();
+        } catch (...) {
+            error = "cannot load";
+        }
         finish(job.state, std::move(picture), std::move(error));
     }
 }
@@ -125,18 +137,11 @@ void ImageLoader::finish(const std::shared_ptr<ImageLoad::State>& state, Picture
     m_loop.endAsync();
 }
 
-PicturePtr ImageLoader::decodeFile(const std::string& nativePath, const std::string& sourcePath, std::string* error) {
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) {
-        *error = "cannot open " + nativePath;
+PicturePtr ImageLoader::readAndDecode(const std::string& relativePath, std::string* error) const {
+    std::vector<uint8_t> bytes;
+    if (!m_files.readContentFile(relativePath, PictureLimits::MAX_FILE_BYTES, bytes, error))
         return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = "cannot read " + nativePath;
-        return nullptr;
-    }
-    return decodeBytes(bytes, sourcePath, error);
+    return decodeBytes(bytes, relativePath, error);
 }
 
 PicturePtr ImageLoader::decodeBytes(const std::vector<uint8_t>& bytes, const std::string& sourcePath, std::string* error) {
@@ -144,12 +149,28 @@ PicturePtr ImageLoader::decodeBytes(const std::vector<uint8_t>& bytes, const std
         *error = "empty file";
         return nullptr;
     }
-    if (isJpeg(bytes) && !jpegIsWhole(bytes)) {
+    auto header = PictureHeader::read(bytes);
+    if (!header) {
+        *error = "not a PNG or JPEG picture";
+        return nullptr;
+    }
+    if (!PictureLimits::allows(header->width, header->height)) {
+        *error = "picture of " + std::to_string(header->width) + " x " + std::to_string(header->height) +
+                 " pixels, above the limit of " + std::to_string(PictureLimits::MAX_SIDE) + " a side and " +
+                 std::to_string(PictureLimits::MAX_PIXELS) + " pixels";
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<size_t>(PictureLimits::MAX_FILE_BYTES)) {
+        *error = "picture file above the limit of " + std::to_string(PictureLimits::MAX_FILE_BYTES) + " bytes";
+        return nullptr;
+    }
+    const bool jpeg = header->format == PictureHeader::Format::Jpeg;
+    if (jpeg && !jpegIsWhole(bytes)) {
         *error = "truncated JPEG";
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* decoded = rw ? IMG_LoadTyped_RW(rw, 1, jpeg ? "JPG" : "PNG") : nullptr;
     if (!decoded) {
         *error = std::string("cannot decode: ") + IMG_GetError();
         return nullptr;
@@ -158,6 +179,12 @@ PicturePtr ImageLoader::decodeBytes(const std::vector<uint8_t>& bytes, const std
     SDL_FreeSurface(decoded);
     if (!argb) {
         *error = std::string("cannot convert: ") + SDL_GetError();
+        return nullptr;
+    }
+    // The decoder's own size, in case it reads the header otherwise than the check above.
+    if (!PictureLimits::allows(argb->w, argb->h)) {
+        SDL_FreeSurface(argb);
+        *error = "picture above the size limit";
         return nullptr;
     }
     auto picture = std::make_shared<Picture>();

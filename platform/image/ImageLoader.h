@@ -19,8 +19,10 @@ class Files;
 
 // Decodes content-store pictures (PNG of any colour type and bit depth, interlaced or not; JPEG
 // baseline or progressive, grey or colour) on a small pool of worker threads into premultiplied
-// ARGB32 pictures. Every load settles: a missing, refused, corrupt or truncated file fails with a
-// message; a good one completes with the picture and its natural size.
+// ARGB32 pictures. Every load settles: a missing, refused, corrupt or truncated file, anything but
+// a regular file reached without symbolic links, and a picture above PictureLimits fail with a
+// message; a good one completes with the picture and its natural size. A file that is not in the
+// store fails at once, without a worker.
 class ImageLoader {
 public:
     static constexpr int DEFAULT_WORKERS { 2 };
@@ -34,16 +36,16 @@ public:
     // turn, never inside this call. Keep the returned load: dropping it cancels.
     ImageLoadPtr load(const std::string& relativePath, ImageLoad::Complete onComplete, ImageLoad::Failed onFailed);
 
-    // The decode itself, callable from any thread. Null with *error set on failure.
+    // The decode itself, callable from any thread: PNG or JPEG within PictureLimits, checked on the
+    // header before any pixel is decoded. Null with *error set on failure.
     static PicturePtr decodeBytes(const std::vector<uint8_t>& bytes, const std::string& sourcePath, std::string* error);
-    static PicturePtr decodeFile(const std::string& nativePath, const std::string& sourcePath, std::string* error);
 
 private:
     struct Job {
         std::shared_ptr<ImageLoad::State> state;
-        std::string nativePath;
     };
     void runWorker();
+    PicturePtr readAndDecode(const std::string& relativePath, std::string* error) const;
     void finish(const std::shared_ptr<ImageLoad::State>& state, PicturePtr picture, std::string error);
 
     EventLoop& m_loop;

@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/core/EventLoop.h"
@@ -53,6 +55,28 @@ std::string checkAddress(const std::string& url) {
     return problem;
 }
 
+// A reply that counts: a success status, and for a GET one that carries the whole resource.
+bool isAcceptedStatus(long status, bool isGet) {
+    if (status < 200 || status > 299)
+        return false;
+    return !(isGet && (status == 204 || status == 205 || status == 206));
+}
+
+// Failures that a kept-alive connection left broken by the previous reply can cause.
+bool isConnectionBreak(CURLcode code) {
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: // "Received HTTP/0.9 when not allowed": leftover bytes
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isSecurityFailure(CURLcode code) {
     switch (code) {
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -70,6 +94,7 @@ bool isSecurityFailure(CURLcode code) {
 } // namespace
 
 struct HttpClient::Setup {
+    HttpGetOptions options;
     std::string postFields;
     bool isPost { false };
     bool hasUpload { false };
@@ -84,7 +109,14 @@ struct Transfer {
     CURL* easy { nullptr };
     curl_mime* mime { nullptr };
     std::shared_ptr<HttpRequest::State> state;
+    HttpGetOptions options;
+    bool isGet { true };
     std::vector<uint8_t> body;
+    int64_t received { 0 };
+    bool headChecked { false };
+    bool retried { false };
+    // Set when this side stopped the transfer (the reply broke a rule or the sink refused it).
+    std::optional<HttpError> refusal;
     int64_t stallMs { 0 };
     int64_t lastActivityMs { 0 };
     curl_off_t lastBytes { 0 };
@@ -145,7 +177,7 @@ struct HttpClient::Core {
 
     void runThread() {
         while (!stopping) {
-            pump();
+            EventLoop::guard([this] { pump(); }, "HTTP WORKER"); // nothing thrown leaves the thread
             curl_multi_poll(multi, nullptr, 0, 50, nullptr);
         }
     }
@@ -210,12 +242,20 @@ struct HttpClient::Core {
         Transfer& t = *it->second;
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-        if (code == CURLE_OK && status >= 400) {
+        if (code != CURLE_OK && !t.refusal && retryOnFreshConnection(t, code))
+            return;
+        if (t.refusal && code == CURLE_WRITE_ERROR) {
+            postFailure(t.state, *t.refusal);
+        } else if (code == CURLE_OK && !isAcceptedStatus(status, t.isGet)) {
             postFailure(t.state, HttpError { HttpFailure::HttpStatus, status, "HTTP status " + std::to_string(status) });
         } else if (code != CURLE_OK) {
             std::string text = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
             HttpFailure kind = isSecurityFailure(code) ? HttpFailure::SecurityError : HttpFailure::IoError;
             postFailure(t.state, HttpError { kind, status, text });
+        } else if (t.options.exactBytes >= 0 && t.received != t.options.exactBytes) {
+            postFailure(t.state, HttpError { HttpFailure::BodyRefused, status,
+                                             "body of " + std::to_string(t.received) + " bytes, expected " +
+                                                 std::to_string(t.options.exactBytes) });
         } else {
             auto response = std::make_shared<HttpResponse>();
             response->status = status;
@@ -235,6 +275,25 @@ struct HttpClient::Core {
         drop(it);
     }
 
+    // A GET that broke on a reused connection before its body began goes once more, on a new
+    // connection: the connection, not the request, was at fault.
+    bool retryOnFreshConnection(Transfer& t, CURLcode code) {
+        long newConnections = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        if (!t.isGet || t.retried || t.received > 0 || newConnections != 0 || !isConnectionBreak(code))
+            return false;
+        trace("HTTP RETRY ON A FRESH CONNECTION: ", t.state->url + " (" + curl_easy_strerror(code) + ")");
+        curl_multi_remove_handle(multi, t.easy);
+        t.retried = true;
+        t.headChecked = false;
+        t.errorText[0] = 0;
+        t.lastBytes = 0;
+        t.lastActivityMs = steadyMs();
+        curl_easy_setopt(t.easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_multi_add_handle(multi, t.easy);
+        return true;
+    }
+
     void postFailure(std::shared_ptr<HttpRequest::State> state, HttpError error) {
         loop.post([state = std::move(state), error = std::move(error)] {
             if (state->closed || state->settled)
@@ -248,15 +307,70 @@ struct HttpClient::Core {
         });
     }
 
+    // The status and the announced length, checked once the reply's head has arrived: a reply
+    // that cannot count is stopped before its body is taken.
+    static std::optional<HttpError> checkHead(Transfer& t) {
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (!isAcceptedStatus(status, t.isGet))
+            return HttpError { HttpFailure::HttpStatus, status, "HTTP status " + std::to_string(status) };
+        curl_off_t length = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const HttpGetOptions& o = t.options;
+        if (length >= 0 && o.exactBytes >= 0 && length != o.exactBytes)
+            return HttpError { HttpFailure::BodyRefused, status,
+                               "announced " + std::to_string(length) + " bytes, expected " +
+                                   std::to_string(o.exactBytes) };
+        if (length >= 0 && length > o.maxBytes)
+            return HttpError { HttpFailure::BodyRefused, status,
+                               "announced " + std::to_string(length) + " bytes, above the limit of " +
+                                   std::to_string(o.maxBytes) };
+        return std::nullopt;
+    }
+
     static size_t onData(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
-        size_t n = size * count;
-        t->body.insert(t->body.end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + n);
+        const size_t n = size * count;
         t->lastActivityMs = steadyMs();
+        if (!t->headChecked) {
+            t->headChecked = true;
+            if ((t->refusal = checkHead(*t)))
+                return 0; // stops the transfer; finishTransfer reports the refusal
+        }
+        const int64_t total = t->received + static_cast<int64_t>(n);
+        const HttpGetOptions& o = t->options;
+        const int64_t limit = o.exactBytes >= 0 ? std::min(o.exactBytes, o.maxBytes) : o.maxBytes;
+        if (total > limit) {
+            t->refusal =
+                HttpError { HttpFailure::BodyRefused, 0, "body longer than " + std::to_string(limit) + " bytes" };
+            return 0;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+        if (o.sink) {
+            std::string error;
+            bool taken = false;
+            try {
+                taken = o.sink(bytes, n, error);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            if (!taken) {
+                t->refusal = HttpError { HttpFailure::IoError, 0, error.empty() ? "body not taken" : error };
+                return 0;
+            }
+        } else {
+            try {
+                t->body.insert(t->body.end(), bytes, bytes + n);
+            } catch (const std::exception& e) {
+                t->refusal = HttpError { HttpFailure::IoError, 0, std::string("body not kept: ") + e.what() };
+                return 0;
+            }
+        }
+        t->received = total;
         curl_off_t length = -1;
         curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         auto& s = *t->state;
-        s.received = static_cast<int64_t>(t->body.size());
+        s.received = total;
         s.expected = static_cast<int64_t>(length);
         // One progress notice in the queue at a time; it reads the latest counts when it runs.
         if (!s.progressPosted.exchange(true)) {
@@ -300,7 +414,11 @@ HttpClient::~HttpClient() {
     }
 }
 
-HttpRequestPtr HttpClient::get(const std::string& url, HttpHandlers handlers) { return start(url, Setup {}, std::move(handlers)); }
+HttpRequestPtr HttpClient::get(const std::string& url, HttpHandlers handlers, HttpGetOptions options) {
+    Setup setup;
+    setup.options = std::move(options);
+    return start(url, std::move(setup), std::move(handlers));
+}
 
 HttpRequestPtr HttpClient::postForm(const std::string& url, const Fields& fields, HttpHandlers handlers) {
     Setup setup;
@@ -344,6 +462,10 @@ HttpRequestPtr HttpClient::start(const std::string& url, Setup setup, HttpHandle
     t->state = state;
     t->core = m_core.get();
     t->stallMs = m_stall_timeout_ms;
+    t->isGet = !setup.isPost && !setup.hasUpload;
+    t->options = std::move(setup.options);
+    if (t->options.maxBytes <= 0)
+        t->options.maxBytes = DEFAULT_MAX_BODY_BYTES;
     t->easy = curl_easy_init();
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
@@ -356,6 +478,10 @@ HttpRequestPtr HttpClient::start(const std::string& url, Setup setup, HttpHandle
     if (!m_ca_file.empty())
         curl_easy_setopt(e, CURLOPT_CAINFO, m_ca_file.c_str());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connect_timeout_ms));
+    if (m_low_speed_bytes_per_second > 0 && m_low_speed_window_seconds > 0) {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_low_speed_bytes_per_second));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_low_speed_window_seconds));
+    }
     curl_easy_setopt(e, CURLOPT_USERAGENT, "VELUNTA");
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Core::onData);

@@ -16,13 +16,23 @@ class EventLoop;
 // loop poller each turn (Mode::Poller); either way every notice runs on the main thread.
 // TLS peers are always verified; an optional CA file adds the stand-in server's authority. Plain
 // http is refused except to this computer (the loopback stand-in server). A connect that takes
-// longer than the connect time-out, or a transfer that receives and sends nothing for the stall
-// time-out, fails like a connection error.
+// longer than the connect time-out, a transfer that receives and sends nothing for the stall
+// time-out, or one that moves fewer bytes a second than the low-speed limit for the low-speed
+// window (a trickle), fails like a connection error.
+//
+// Only a success counts as a reply: a status from 200 to 299, and for a GET none of 204, 205 and
+// 206, which carry no whole resource. Redirects are never followed, so a 3xx reply (304 too) fails
+// like an error status. A GET that fails on a kept-alive connection before any byte of its body
+// has arrived (the server left the connection broken) is tried once more on a fresh connection.
+// A body kept in memory is limited (DEFAULT_MAX_BODY_BYTES unless the request sets its own).
 class HttpClient {
 public:
     enum class Mode { Worker, Poller };
     static constexpr int64_t CONNECT_TIMEOUT_MS { 15000 };
     static constexpr int64_t STALL_TIMEOUT_MS { 30000 };
+    static constexpr int64_t LOW_SPEED_BYTES_PER_SECOND { 1024 };
+    static constexpr int LOW_SPEED_WINDOW_SECONDS { 30 };
+    static constexpr int64_t DEFAULT_MAX_BODY_BYTES { 64LL * 1024 * 1024 };
 
     struct UploadFile {
         std::string fieldName;
@@ -36,8 +46,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // GET; the body is kept as bytes (HttpResponse::text() for text).
-    HttpRequestPtr get(const std::string& url, HttpHandlers handlers);
+    // GET; the body is kept as bytes (HttpResponse::text() for text), or handed to the options'
+    // sink as it arrives.
+    HttpRequestPtr get(const std::string& url, HttpHandlers handlers, HttpGetOptions options = {});
     // POST of application/x-www-form-urlencoded fields.
     HttpRequestPtr postForm(const std::string& url, const Fields& fields, HttpHandlers handlers);
     // multipart/form-data POST of one file and one extra text field.
@@ -49,6 +60,13 @@ public:
     void setConnectTimeoutMs(int64_t ms) { m_connect_timeout_ms = ms; }
     int64_t stallTimeoutMs() const { return m_stall_timeout_ms; }
     void setStallTimeoutMs(int64_t ms) { m_stall_timeout_ms = ms; }
+    int64_t lowSpeedBytesPerSecond() const { return m_low_speed_bytes_per_second; }
+    int lowSpeedWindowSeconds() const { return m_low_speed_window_seconds; }
+    // 0 bytes a second turns the low-speed limit off.
+    void setLowSpeedLimit(int64_t bytesPerSecond, int windowSeconds) {
+        m_low_speed_bytes_per_second = bytesPerSecond;
+        m_low_speed_window_seconds = windowSeconds;
+    }
     const std::string& caFile() const { return m_ca_file; }
     void setCaFile(std::string path) { m_ca_file = std::move(path); }
 
@@ -64,6 +82,8 @@ private:
     Mode m_mode { Mode::Worker };
     int64_t m_connect_timeout_ms { CONNECT_TIMEOUT_MS };
     int64_t m_stall_timeout_ms { STALL_TIMEOUT_MS };
+    int64_t m_low_speed_bytes_per_second { LOW_SPEED_BYTES_PER_SECOND };
+    int m_low_speed_window_seconds { LOW_SPEED_WINDOW_SECONDS };
     std::string m_ca_file;
     uint64_t m_next_id { 1 };
     uint64_t m_poller { 0 };

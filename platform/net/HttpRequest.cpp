@@ -7,8 +7,15 @@ const char* httpFailureName(HttpFailure kind) {
     case HttpFailure::IoError: return "IO_ERROR";
     case HttpFailure::HttpStatus: return "HTTP_STATUS";
     case HttpFailure::SecurityError: return "SECURITY_ERROR";
+    case HttpFailure::BodyRefused:
+        return "BODY_REFUSED";
     }
     return "UNKNOWN";
+}
+
+std::string httpErrorText(const HttpError& e) {
+    return std::string(httpFailureName(e.kind)) + (e.status ? " " + std::to_string(e.status) : "") +
+           (e.message.empty() ? "" : ": " + e.message);
 }
 
 HttpRequest::~HttpRequest() { close(); }

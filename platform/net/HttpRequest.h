@@ -19,9 +19,11 @@ struct HttpResponse {
 };
 
 // Why a request failed. A connection error, a dropped transfer and a time-out are all IoError;
-// a reply with status 400 or above is HttpStatus (with the code); a TLS peer that fails
-// verification (or a CA file that cannot be used) is SecurityError.
-enum class HttpFailure { IoError, HttpStatus, SecurityError };
+// a reply whose status is not a success (see HttpClient) is HttpStatus (with the code); a TLS peer
+// that fails verification (or a CA file that cannot be used) is SecurityError; a body that breaks
+// the request's limits (longer than allowed, or of another length than the one expected) is
+// BodyRefused.
+enum class HttpFailure { IoError, HttpStatus, SecurityError, BodyRefused };
 
 struct HttpError {
     HttpFailure kind { HttpFailure::IoError };
@@ -30,6 +32,8 @@ struct HttpError {
 };
 
 const char* httpFailureName(HttpFailure kind);
+// "IO_ERROR: message", "HTTP_STATUS 404: message", ... for the debug log.
+std::string httpErrorText(const HttpError& error);
 
 // The notices of one request, all on the main thread. Progress carries the bytes received and
 // the bytes expected (expected <= 0 when the reply gives no length). Exactly one of onComplete
@@ -38,6 +42,18 @@ struct HttpHandlers {
     std::function<void(int64_t received, int64_t expected)> onProgress;
     std::function<void(const HttpResponse& response)> onComplete;
     std::function<void(const HttpError& error)> onFailed;
+};
+
+// What a GET's reply body may be, and where it goes.
+struct HttpGetOptions {
+    // > 0: a body longer than this, or a Content-Length above it, fails the request (0: the
+    // client's default limit for bodies kept in memory).
+    int64_t maxBytes { 0 };
+    // >= 0: the body must be exactly this long; a Content-Length of another value fails at once.
+    int64_t exactBytes { -1 };
+    // Set: the body is handed over here piece by piece as it arrives, on the network thread, and
+    // never kept in HttpResponse::body. Returning false fails the request with the message given.
+    std::function<bool(const uint8_t* data, size_t size, std::string& error)> sink;
 };
 
 // One request in flight, owned by whoever started it. close() cancels it: no notice runs after,

@@ -1,5 +1,6 @@
 #include "platform/net/Json.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace velunta {
@@ -14,6 +15,42 @@ JsonResult Json::parse(std::string_view text) {
         result.error = e.what();
     }
     return result;
+}
+
+JsonResult Json::parse(std::string_view text, int maxDepth) {
+    if (nestingDepth(text, maxDepth) > maxDepth) {
+        JsonResult result;
+        result.value = nullptr;
+        result.error = "nested deeper than " + std::to_string(maxDepth) + " levels";
+        return result;
+    }
+    return parse(text);
+}
+
+int Json::nestingDepth(std::string_view text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 const nlohmann::json* Json::member(const nlohmann::json& object, std::string_view key) {

@@ -18,6 +18,12 @@ struct JsonResult {
 class Json {
 public:
     static JsonResult parse(std::string_view text);
+    // The same, failing a text whose arrays and objects nest deeper than `maxDepth` levels before
+    // anything is built (a value nested thousands deep would overflow the stack of whatever walks
+    // it later, a dump for the trace among them).
+    static JsonResult parse(std::string_view text, int maxDepth);
+    // How deep the arrays and objects of a text nest, counting no further than `limit` + 1.
+    static int nestingDepth(std::string_view text, int limit);
 
     // The member of an object, or null when `object` is not an object or has no such member.
     static const nlohmann::json* member(const nlohmann::json& object, std::string_view key);

@@ -2,12 +2,16 @@
 
 #include <mpg123.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/fs/FileDescriptor.h"
 #include "platform/sound/PcmBuffer.h"
 #include "platform/sound/Resampler.h"
 
@@ -26,11 +30,15 @@ std::string decode(const std::string& path, PcmBuffer& out, const std::atomic<bo
     static std::once_flag init_once;
     std::call_once(init_once, [] { mpg123_init(); });
 
+    // Only a regular file, opened without following a link and without waiting on a FIFO. Declared
+    // before the decoder handle, so it is closed after the decoder lets go of it.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file)
+        return errno == ENOENT ? "file not found: " + path : "cannot open " + path + ": " + std::strerror(errno);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return "file not found: " + path;
-    if (!S_ISREG(st.st_mode))
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return "not a file: " + path;
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
 
     int err = MPG123_OK;
     std::unique_ptr<mpg123_handle, HandleDeleter> mh(mpg123_new(nullptr, &err));
@@ -45,7 +53,7 @@ std::string decode(const std::string& path, PcmBuffer& out, const std::atomic<bo
     for (size_t i = 0; i < rate_count; ++i)
         mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-    if (mpg123_open(mh.get(), path.c_str()) != MPG123_OK)
+    if (mpg123_open_fd(mh.get(), file.get()) != MPG123_OK)
         return "cannot open " + path + ": " + mpg123_strerror(mh.get());
 
     std::unique_ptr<Resampler> resampler;

@@ -7,13 +7,19 @@
 #                                content store before the start (default empty; marker = only the
 #                                main menu background)
 #   #@ server up|down            the stand-in server serves the pack (default) or nothing listens
-#   #@ fault PATH=MODE           a fault of the stand-in server (404, 500, chunked, drop, drop-before,
-#                                slow, hang, html, badjson, null)
+#   #@ fault PATH=MODE           a fault of the stand-in server (velunta-devserver lists the modes)
 #   #@ manifest VARIANT          a broken manifest variant of the stand-in server
 #   #@ reply PATH=FILE           the stand-in server answers PATH with FILE's bytes (FILE beside the
 #                                script), e.g. a school-data reply such as {"success":"true"}
 #   #@ moderate                  the school-data server holds new works as pending
+#   #@ damage PATH KIND          damages the store at PATH before the start: folder (a folder there),
+#                                fifo, zero-link (a link to /dev/zero), outside-link (a link to a
+#                                picture outside the store), outside-folder-link (a link to a folder
+#                                outside the store), huge-png (a PNG claiming 65535 x 65535 pixels);
+#                                after the run, nothing outside the store may have changed
 #   #@ check-store               after the script, the store must equal the pack byte for byte
+#   #@ check-file PATH           after the script, the store holds PATH as the pack has it
+#   #@ check-no-file PATH        after the script, nothing at all is at PATH in the store
 #   #@ env NAME=VALUE            an environment variable of the app (e.g. a fixture module's setting)
 # The school-data routes run over a fresh data folder for each script; its request log records
 # method, path and form fields (tools/devserver/RequestLog.h).
@@ -57,6 +63,26 @@ case "$store_mode" in
   *) echo "run-drive: unknown store mode $store_mode"; exit 2 ;;
 esac
 
+# Damage, with whatever a link points at kept outside the store in $work/outside.
+mkdir -p "$work/outside/folder"
+cp "$content/image/menu/bg_menu_clean.png" "$work/outside/picture.png"
+outside_before=$(cd "$work/outside" && find . | sort && cat picture.png | md5sum)
+while read -r path kind; do
+  [ -n "$path" ] || continue
+  at="$work/store/content/$path"
+  mkdir -p "$(dirname "$at")"
+  rm -rf "$at"
+  case "$kind" in
+    folder) mkdir -p "$at/inner" ;;
+    fifo) mkfifo "$at" ;;
+    zero-link) ln -s /dev/zero "$at" ;;
+    outside-link) ln -s "$work/outside/picture.png" "$at" ;;
+    outside-folder-link) ln -s "$work/outside/folder" "$at" ;;
+    huge-png) printf '\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\xff\xff\x00\x00\xff\xff\x08\x06\x00\x00\x00\xb6\x05\xd9\x50\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x60\x18\xe1\x00\x00\x01\x01\x00\x01\x19\xb4\xf6\xb8\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' >"$at" ;;
+    *) echo "run-drive: unknown damage $kind"; exit 2 ;;
+  esac
+done < <(directive damage)
+
 args=()
 while read -r f; do [ -n "$f" ] && args+=(--fault "$f"); done < <(directive fault)
 m=$(directive manifest); [ -n "$m" ] && args+=(--manifest "$m")
@@ -99,4 +125,20 @@ mkdir -p "$shots"
 if grep -q "^#@ check-store" "$script"; then
   diff -r "$content" "$work/store/content"
   echo "run-drive: the store matches the pack"
+fi
+while read -r path; do
+  [ -n "$path" ] || continue
+  cmp "$content/$path" "$work/store/content/$path"
+  echo "run-drive: the store holds $path whole"
+done < <(directive check-file)
+while read -r path; do
+  [ -n "$path" ] || continue
+  if [ -e "$work/store/content/$path" ] || [ -L "$work/store/content/$path" ]; then
+    echo "run-drive: the store should hold nothing at $path:"; ls -la "$work/store/content/$path"; exit 1
+  fi
+  echo "run-drive: nothing at $path"
+done < <(directive check-no-file)
+outside_after=$(cd "$work/outside" && find . | sort && cat picture.png | md5sum)
+if [ "$outside_before" != "$outside_after" ]; then
+  echo "run-drive: the app changed files outside the store:"; (cd "$work/outside" && find . -ls); exit 1
 fi

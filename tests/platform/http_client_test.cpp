@@ -94,6 +94,25 @@ struct HttpFixture : ::testing::Test {
             cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
             res.set_content("late", "text/plain");
         });
+        // The body as announced, then stray bytes on the kept-alive connection once the client has
+        // finished with the reply.
+        server.Get("/overlong", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(5, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+                sink.write("right", 5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                sink.write("stray bytes\r\n", 13);
+                return true;
+            });
+        });
+        // One byte every 300 ms: data keeps coming, far below 1 KB/s.
+        server.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(100, "text/plain", [this](size_t, size_t, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex);
+                if (cv.wait_for(lock, std::chrono::milliseconds(300), [&] { return release; }))
+                    return false;
+                return sink.write("t", 1);
+            });
+        });
         server.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::to_string(req.remote_port), "text/plain");
         });
@@ -136,6 +155,23 @@ struct HttpFixture : ::testing::Test {
         settle();
         return r;
     }
+    // Fetches `second` from the notice of `first`'s reply (after a pause there), so that it may
+    // reuse the first one's connection.
+    std::pair<Result, Result> fetchInTurn(const std::string& first, const std::string& second, int pauseMs = 0) {
+        Result a, b;
+        HttpRequestPtr next;
+        auto request = client->get(url(first), { nullptr,
+                                                 [&](const HttpResponse& resp) {
+                                                     a.response = resp;
+                                                     ++a.completes;
+                                                     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                                                     next = client->get(url(second), handlersFor(b));
+                                                 },
+                                                 [&](const HttpError& e) { a.error = e; } });
+        settle();
+        settle();
+        return { a, b };
+    }
 };
 
 } // namespace
@@ -170,9 +206,13 @@ TEST_F(HttpFixture, GetDeliversBodyWithProgressThenCompletes) {
     EXPECT_EQ(text.response.text(), "hello, kelas");
 }
 
-TEST_F(HttpFixture, StatusCodesAtOrAbove400AreFailuresWithTheirCode) {
-    const std::pair<int, bool> cases[] = { { 200, true }, { 204, true }, { 302, true }, { 399, true },
-        { 400, false }, { 403, false }, { 404, false }, { 500, false }, { 503, false } };
+TEST_F(HttpFixture, OnlyASuccessWithTheWholeResourceCountsForAGet) {
+    // Redirects are never followed, and 204, 205 and 206 carry no whole resource.
+    const std::pair<int, bool> cases[] = { { 200, true },  { 203, true },  { 204, false }, { 205, false },
+                                           { 206, false }, { 301, false }, { 302, false }, { 303, false },
+                                           { 304, false }, { 307, false }, { 308, false }, { 399, false },
+                                           { 400, false }, { 403, false }, { 404, false }, { 500, false },
+                                           { 503, false } };
     for (auto [code, ok] : cases) {
         SCOPED_TRACE(code);
         Result r = fetch("/status/" + std::to_string(code));
@@ -185,6 +225,89 @@ TEST_F(HttpFixture, StatusCodesAtOrAbove400AreFailuresWithTheirCode) {
             EXPECT_EQ(r.error.status, code);
         }
     }
+}
+
+TEST_F(HttpFixture, BodiesAreHeldToTheirExpectedLengthAndLimit) {
+    struct Case {
+        const char* path;
+        int64_t exactBytes;
+        int64_t maxBytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        { "/big", 200000, 0, true },     { "/big", 199999, 0, false },    { "/big", 200001, 0, false },
+        { "/big", -1, 200000, true },    { "/big", -1, 199999, false },   { "/chunked", 30000, 0, true },
+        { "/chunked", 29999, 0, false }, { "/chunked", 30001, 0, false }, { "/chunked", -1, 20000, false },
+        { "/status/200", 0, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.exactBytes) + " " + std::to_string(c.maxBytes));
+        Result r;
+        HttpGetOptions options;
+        options.exactBytes = c.exactBytes;
+        options.maxBytes = c.maxBytes;
+        int64_t sunk = 0;
+        options.sink = [&](const uint8_t*, size_t n, std::string&) {
+            sunk += static_cast<int64_t>(n);
+            return true;
+        };
+        auto request = client->get(url(c.path), handlersFor(r), options);
+        settle();
+        EXPECT_EQ(r.completes, c.ok ? 1 : 0);
+        ASSERT_EQ(r.failures, c.ok ? 0 : 1);
+        if (!c.ok) {
+            EXPECT_EQ(r.error.kind, HttpFailure::BodyRefused) << r.error.message;
+        }
+        // Never more than allowed reaches the sink.
+        EXPECT_LE(sunk, c.exactBytes >= 0 ? c.exactBytes : c.maxBytes > 0 ? c.maxBytes : INT64_MAX);
+    }
+}
+
+TEST_F(HttpFixture, ASinkTakesTheBodyPieceByPieceAndCanRefuseIt) {
+    std::string taken;
+    HttpGetOptions options;
+    options.sink = [&](const uint8_t* data, size_t n, std::string&) {
+        taken.append(reinterpret_cast<const char*>(data), n);
+        return true;
+    };
+    Result r;
+    auto a = client->get(url("/big"), handlersFor(r), options);
+    settle();
+    ASSERT_EQ(r.completes, 1) << r.error.message;
+    EXPECT_TRUE(r.response.body.empty());
+    EXPECT_EQ(taken, BIG);
+    EXPECT_EQ(r.progress.back(), (std::pair<int64_t, int64_t>(BIG.size(), BIG.size())));
+
+    Result refused;
+    options.sink = [](const uint8_t*, size_t, std::string& error) {
+        error = "disk full";
+        return false;
+    };
+    auto b = client->get(url("/big"), handlersFor(refused), options);
+    settle();
+    ASSERT_EQ(refused.failures, 1);
+    EXPECT_EQ(refused.error.kind, HttpFailure::IoError);
+    EXPECT_EQ(refused.error.message, "disk full");
+
+    // Kept in memory, a body is limited all the same.
+    EXPECT_EQ(HttpClient::DEFAULT_MAX_BODY_BYTES, 64LL << 20);
+}
+
+TEST_F(HttpFixture, StrayBytesAfterAReplyFailNeitherItNorTheNextRequest) {
+    // The second request starts once the stray bytes are on the kept connection.
+    auto [first, second] = fetchInTurn("/overlong", "/text", 300);
+    EXPECT_EQ(first.response.text(), "right");
+    ASSERT_EQ(second.completes, 1) << second.error.message;
+    EXPECT_EQ(second.response.text(), "hello, kelas");
+}
+
+TEST_F(HttpFixture, ATrickleBelowTheLowSpeedLimitFailsLikeAConnectionError) {
+    // Bytes keep coming, so the no-data limit never fires; the low-speed one does.
+    client->setLowSpeedLimit(1024, 1);
+    Result r = fetch("/trickle");
+    EXPECT_EQ(r.completes, 0);
+    ASSERT_EQ(r.failures, 1);
+    EXPECT_EQ(r.error.kind, HttpFailure::IoError);
 }
 
 TEST_F(HttpFixture, ReplyWithoutLengthReportsUnknownTotal) {
@@ -257,16 +380,7 @@ TEST_F(HttpFixture, CancelledRequestsGiveNoFurtherNotice) {
 }
 
 TEST_F(HttpFixture, SequentialRequestsReuseTheConnection) {
-    Result first, second;
-    HttpRequestPtr next;
-    auto a = client->get(url("/port"), { nullptr,
-                                           [&](const HttpResponse& resp) {
-                                               first.response = resp;
-                                               next = client->get(url("/port"), handlersFor(second));
-                                           },
-                                           nullptr });
-    settle();
-    settle();
+    auto [first, second] = fetchInTurn("/port", "/port");
     ASSERT_EQ(second.completes, 1);
     EXPECT_FALSE(first.response.text().empty());
     EXPECT_EQ(first.response.text(), second.response.text());
@@ -366,6 +480,8 @@ TEST(HttpsClient, PeerIsAlwaysVerifiedAndTheCaFileIsHonoured) {
     server.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread t([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     ManualClock clock;
     EventLoop loop(clock);

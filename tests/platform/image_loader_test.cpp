@@ -5,12 +5,14 @@
 #include <fstream>
 #include <jpeglib.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <zlib.h>
 
 #include "platform/core/EventLoop.h"
 #include "platform/fs/Files.h"
 #include "platform/image/ImageLoader.h"
+#include "platform/image/PictureLimits.h"
 
 using namespace velunta;
 namespace fs = std::filesystem;
@@ -73,6 +75,29 @@ Rgba expectedAt(const PngSpec& s, int x, int y) {
     }
 }
 
+using Chunk = std::pair<const char*, std::vector<uint8_t>>;
+
+// A PNG file of the given header, with `before` ahead of the image data made from the raw rows.
+std::vector<uint8_t> assemblePng(uint32_t w, uint32_t h, int depth, int colorType, bool interlaced,
+                                 const std::vector<uint8_t>& raw, const std::vector<Chunk>& before = {}) {
+    std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    std::vector<uint8_t> ihdr;
+    putU32(ihdr, w);
+    putU32(ihdr, h);
+    ihdr.insert(ihdr.end(), { static_cast<uint8_t>(depth), static_cast<uint8_t>(colorType), 0, 0,
+                              static_cast<uint8_t>(interlaced) });
+    chunk(png, "IHDR", ihdr);
+    for (const auto& [type, data] : before)
+        chunk(png, type, data);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    compress(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    z.resize(size);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    return png;
+}
+
 std::vector<uint8_t> makePng(const PngSpec& s) {
     std::vector<uint8_t> raw;
     auto addRows = [&](int x0, int y0, int dx, int dy) {
@@ -109,12 +134,7 @@ std::vector<uint8_t> makePng(const PngSpec& s) {
         addRows(0, 0, 1, 1);
     }
     // 16-bit samples scaled up from 8-bit ones, so that the expected 8-bit value is exact.
-    std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    std::vector<uint8_t> ihdr;
-    putU32(ihdr, W);
-    putU32(ihdr, H);
-    ihdr.insert(ihdr.end(), { static_cast<uint8_t>(s.depth), static_cast<uint8_t>(s.colorType), 0, 0, static_cast<uint8_t>(s.interlaced) });
-    chunk(png, "IHDR", ihdr);
+    std::vector<Chunk> before;
     if (s.colorType == 3) {
         std::vector<uint8_t> plte, trns;
         for (int i = 0; i < std::min(6, 1 << s.depth); ++i) {
@@ -122,16 +142,14 @@ std::vector<uint8_t> makePng(const PngSpec& s) {
             plte.insert(plte.end(), { static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b) });
             trns.push_back(static_cast<uint8_t>(c.a));
         }
-        chunk(png, "PLTE", plte);
-        chunk(png, "tRNS", trns);
+        before = { { "PLTE", plte }, { "tRNS", trns } };
     }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> z(size);
-    compress(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    z.resize(size);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    return png;
+    return assemblePng(W, H, s.depth, s.colorType, s.interlaced, raw, before);
+}
+
+// A grey 8-bit PNG of the given size, all black.
+std::vector<uint8_t> makePngSized(uint32_t w, uint32_t h) {
+    return assemblePng(w, h, 8, 0, false, std::vector<uint8_t>(static_cast<size_t>(w + 1) * h, 0));
 }
 
 // A JPEG of a smooth gradient, baseline or progressive, colour or grey.
@@ -341,4 +359,96 @@ TEST_F(ImageFixture, ClosedOrDroppedLoadsNeverDeliver) {
         EXPECT_EQ(o->completes + o->failures, 0);
     EXPECT_EQ(first.completes + second.completes, 1);
     EXPECT_EQ(loop.pendingAsync(), 0);
+}
+
+namespace {
+
+// A PNG whose header claims the given size, with a few bytes of image data after it.
+std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
+    return assemblePng(width, height, 8, 6, false, std::vector<uint8_t>(1 + 4 * std::min<uint32_t>(width, 64), 0));
+}
+
+// A JPEG made at its real size whose frame header is then rewritten to claim another.
+std::vector<uint8_t> jpegClaiming(uint16_t width, uint16_t height) {
+    auto jpeg = makeJpeg(false, false, 16, 16);
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<uint8_t>(height);
+            jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+} // namespace
+
+TEST_F(ImageFixture, PicturesAboveTheSizeLimitAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* rel;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        // A 2.7 KB file claiming 65535 x 65535 once took 16 GB before it failed.
+        { "image/huge.png", pngClaiming(65535, 65535), false },
+        { "image/wide.png", pngClaiming(8193, 1), false },
+        { "image/tall.png", pngClaiming(1, 8193), false },
+        { "image/huge.jpg", jpegClaiming(65500, 65500), false },
+        { "image/gif.png", { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0 }, false },
+        { "image/edge.png", makePngSized(8192, 2), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        put(c.rel, c.bytes);
+        Outcome o = loadNow(c.rel);
+        EXPECT_EQ(o.completes, c.loads ? 1 : 0) << o.error;
+        EXPECT_EQ(o.failures, c.loads ? 0 : 1);
+        if (!c.loads && std::string(c.rel) != "image/gif.png") {
+            EXPECT_NE(o.error.find("above the limit"), std::string::npos) << o.error;
+        }
+    }
+    // The same check holds for bytes from anywhere (a server's reply).
+    std::string error;
+    EXPECT_EQ(ImageLoader::decodeBytes(pngClaiming(20000, 20000), "cover", &error), nullptr);
+    EXPECT_NE(error.find("above the limit"), std::string::npos) << error;
+    static_assert(PictureLimits::allows(8192, 8192) && !PictureLimits::allows(8193, 8192) &&
+                  !PictureLimits::allows(0, 10));
+}
+
+TEST_F(ImageFixture, DamagedStoreEntriesFailAtOnceAndNeverBlockAWorker) {
+    const fs::path outside = dir / "outside";
+    const auto png = makePng({ 2, 8, false });
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    put("image/materi1/ok.png", png);
+    fs::create_directories(dir / "content/image/materi1/folder.png");
+    ASSERT_EQ(::mkfifo((dir / "content/image/materi1/fifo.png").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "content/image/materi1/zero.png");
+    fs::create_symlink(outside / "secret.png", dir / "content/image/materi1/linked.png");
+    fs::create_symlink(outside, dir / "content/image/linkedfolder");
+    for (const char* rel : { "image/materi1/folder.png", "image/materi1/fifo.png", "image/materi1/zero.png",
+                             "image/materi1/linked.png", "image/linkedfolder/secret.png" }) {
+        SCOPED_TRACE(rel);
+        Outcome o = loadNow(rel);
+        EXPECT_EQ(o.completes, 0);
+        EXPECT_EQ(o.failures, 1);
+    }
+    // The workers are still free for a good picture.
+    EXPECT_EQ(loadNow("image/materi1/ok.png").completes, 1);
+}
+
+TEST_F(ImageFixture, AMissingFileFailsWithoutAWorker) {
+    Outcome o;
+    auto handle = start("image/materi1/m1_missing.png", o);
+    // Nothing is left in flight: no worker was asked to read it. The failure still comes in a
+    // later turn.
+    EXPECT_EQ(loop.pendingAsync(), 0);
+    EXPECT_EQ(o.failures, 0);
+    loop.runCompletions();
+    EXPECT_EQ(o.failures, 1);
+    EXPECT_EQ(o.completes, 0);
 }

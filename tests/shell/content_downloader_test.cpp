@@ -10,6 +10,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Platform.h"
 #include "shell/ContentDownloader.h"
+#include "shell/DownloadPlan.h"
 
 using namespace velunta;
 using Strings = std::vector<std::string>;
@@ -30,51 +31,82 @@ public:
     explicit FakeContent(EventLoop& loop) : m_loop(loop) {}
 
     ContentDownloader::Services services() {
+        using Request = ContentDownloader::Request;
         ContentDownloader::Services s;
         s.wallMs = [] { return int64_t { 1700000000000 }; };
         s.exists = [this](const std::string& p) { return store.count(p) > 0; };
-        s.save = [this](const std::string& p, std::string bytes, std::function<void(std::string)> done) {
-            saves.push_back(p);
-            bool fail = failingSaves.count(p) > 0;
-            if (!fail)
-                store[p] = std::move(bytes);
-            m_loop.post([done, fail] { done(fail ? "disk full" : ""); });
-        };
-        s.get = [this](const std::string& url, ContentDownloader::Request::ProgressFn progress,
-                       ContentDownloader::Request::CompleteFn complete, ContentDownloader::Request::FailFn fail) {
-            requests.push_back(url.substr(0, url.find('?')));
-            auto handle = std::make_shared<Handle>();
-            std::string key = requests.back();
-            Reply reply = replies.count(key) ? replies[key] : Reply {};
-            std::weak_ptr<Handle> weak = handle;
-            auto later = [this, weak](std::function<void()> fn) {
-                m_loop.post([weak, fn] {
-                    if (auto h = weak.lock(); h && !h->closed)
-                        fn();
+        s.runInBackground = [this](std::function<void()> work, std::function<void()> done) {
+            if (holdBackground) {
+                heldBackground.push_back([work, done] {
+                    work();
+                    done();
                 });
-            };
+                return;
+            }
+            work();
+            m_loop.post(done);
+        };
+        s.get = [this](const std::string& url, int64_t maxBytes, Request::ProgressFn, Request::CompleteFn complete,
+                       Request::FailFn fail) {
+            auto [handle, reply] = begin(url);
+            if (!reply.body)
+                later(handle, [fail] { fail({ "HTTP 404" }); });
+            else if (static_cast<int64_t>(reply.body->size()) > maxBytes)
+                later(handle, [fail] { fail({ "body too long", true }); });
+            else
+                later(handle, [complete, body = *reply.body] { complete(body); });
+            return std::shared_ptr<Closeable>(handle);
+        };
+        s.fetchFile = [this](const std::string& url, const std::string& path, const Request::Limits& limits,
+                             Request::ProgressFn progress, Request::FileDoneFn done) {
+            auto [handle, reply] = begin(url);
+            this->limits[path] = limits;
             if (!reply.body) {
-                later([fail] { fail("HTTP 404"); });
+                later(handle, [done] { done({ false, "HTTP 404" }); });
                 return std::shared_ptr<Closeable>(handle);
             }
             const std::string body = *reply.body;
             const int64_t n = static_cast<int64_t>(body.size());
             const int64_t expected = reply.withLength ? n : -1;
-            if (progress) {
-                later([progress, n, expected] { progress(n / 2, expected); });
-            }
+            if (progress)
+                later(handle, [progress, n, expected] { progress(n / 2, expected); });
             if (reply.hold)
                 return std::shared_ptr<Closeable>(handle);
-            if (reply.dropMidBody) {
-                later([fail] { fail("connection reset"); });
+            if (reply.dropMidBody || (limits.exactBytes >= 0 && n != limits.exactBytes) || n > limits.maxBytes) {
+                later(handle, [done] { done({ false, "connection reset or wrong length" }); });
                 return std::shared_ptr<Closeable>(handle);
             }
             if (progress)
-                later([progress, n, expected] { progress(n, expected); });
-            later([complete, body] { complete(body); });
+                later(handle, [progress, n, expected] { progress(n, expected); });
+            later(handle, [this, done, path, body] {
+                saves.push_back(path);
+                bool fail = failingSaves.count(path) > 0;
+                if (!fail)
+                    store[path] = body;
+                done({ true, fail ? "disk full" : "" });
+            });
             return std::shared_ptr<Closeable>(handle);
         };
         return s;
+    }
+
+    struct Handle : Closeable {
+        bool closed { false };
+        void close() override { closed = true; }
+    };
+
+    std::pair<std::shared_ptr<Handle>, Reply> begin(const std::string& url) {
+        requests.push_back(url.substr(0, url.find('?')));
+        const std::string& key = requests.back();
+        return { std::make_shared<Handle>(), replies.count(key) ? replies[key] : Reply {} };
+    }
+    // Runs `fn` in a later turn unless the request's handle is closed or gone by then.
+    void later(const std::shared_ptr<Handle>& handle, std::function<void()> fn) {
+        std::weak_ptr<Handle> weak = handle;
+        m_loop.post([weak, fn] {
+            if (auto h = weak.lock(); h && !h->closed)
+                fn();
+        });
     }
 
     void serve(const std::string& path, std::string body, bool withLength = true) {
@@ -85,12 +117,10 @@ public:
     }
     void serveReply(const std::string& path, Reply r) { replies["http://127.0.0.1:9/struktur/content/" + path] = r; }
 
-    struct Handle : Closeable {
-        bool closed { false };
-        void close() override { closed = true; }
-    };
-
     std::map<std::string, Reply> replies;
+    std::map<std::string, ContentDownloader::Request::Limits> limits;
+    bool holdBackground { false };
+    std::vector<std::function<void()>> heldBackground;
     std::map<std::string, std::string> store;
     std::set<std::string> failingSaves;
     Strings requests;
@@ -132,8 +162,16 @@ std::string manifestOf(const Strings& paths) {
     return s + "]}";
 }
 
+const char* const MARKER = "image/menu/bg_menu_clean.png";
+
 struct StartupRun {
-    StartupRun() { Platform::get().serverHost = "http://127.0.0.1:9"; }
+    // With the main menu's background in the store unless told otherwise: without it no first
+    // screen opens.
+    explicit StartupRun(bool withMarker = true) {
+        Platform::get().serverHost = "http://127.0.0.1:9";
+        if (withMarker)
+            content.store[MARKER] = "png";
+    }
     ~StartupRun() { Platform::get().serverHost = VELUNTA_SERVER_HOST; }
     ManualClock clock;
     EventLoop loop { clock };
@@ -187,8 +225,25 @@ TEST(ContentDownloader, EveryBootFileFailingStillOpensTheFirstScreen) {
     run.content.serveManifest(manifestOf({ "image/menu/a.png", "audio/klik_button.mp3" }));
     run.start();
     EXPECT_EQ(run.view.firstScreen, 1);
-    EXPECT_TRUE(run.content.store.empty());
+    EXPECT_EQ(run.content.store.size(), 1u);
     EXPECT_EQ(run.content.requests.size(), 3u);
+}
+
+TEST(ContentDownloader, BootEndingWithoutTheMainMenuBackgroundShowsTheOfflineMessage) {
+    // Nothing listed, or the background among the boot files that failed: no blank first screen,
+    // the two lines of the offline start instead, and no background download.
+    for (const Strings& listed : { Strings {}, Strings { MARKER, "image/menu/a.png", "audio/materi5.mp3" } }) {
+        StartupRun run(false);
+        run.content.serveManifest(manifestOf(listed));
+        run.content.serve("image/menu/a.png", "A");
+        run.content.serve("audio/materi5.mp3", "M");
+        run.start();
+        EXPECT_EQ(run.view.firstScreen, 0);
+        EXPECT_EQ(run.view.statuses.back(), "Konten awal belum tersedia.\nPeriksa koneksi internet.");
+        EXPECT_EQ(run.downloader->phase(), ContentDownloader::Phase::Stopped);
+        EXPECT_TRUE(run.view.indicatorTexts.empty());
+        EXPECT_EQ(run.content.store.count("audio/materi5.mp3"), 0u);
+    }
 }
 
 TEST(ContentDownloader, UnusableManifestStopsEvenWithACompleteStore) {
@@ -230,7 +285,7 @@ TEST(ContentDownloader, RefusedManifestStartsOfflineOnlyWithTheMarker) {
         EXPECT_FALSE(run.downloader->backgroundDownloading());
     }
     {
-        StartupRun run;
+        StartupRun run(false);
         run.content.store["image/menu/other.png"] = "png";
         run.start();
         EXPECT_EQ(run.view.firstScreen, 0);
@@ -239,19 +294,74 @@ TEST(ContentDownloader, RefusedManifestStartsOfflineOnlyWithTheMarker) {
     }
 }
 
-TEST(ContentDownloader, DuplicatesAreFetchedTwiceAtBootOnceInBackground) {
+TEST(ContentDownloader, PathsListedTwiceAreFetchedOnce) {
     StartupRun run;
     run.content.serveManifest(manifestOf({ "audio/materi5.mp3", "image/menu/a.png", "audio/materi5.mp3",
                                            "image/menu/a.png" }));
     run.content.serve("image/menu/a.png", "A");
     run.content.serve("audio/materi5.mp3", "M");
     run.start();
-    EXPECT_EQ(run.content.requests, (Strings { "http://127.0.0.1:9/struktur/manifest.json",
-                                               std::string(CONTENT) + "image/menu/a.png",
-                                               std::string(CONTENT) + "image/menu/a.png",
-                                               std::string(CONTENT) + "audio/materi5.mp3" }));
-    EXPECT_EQ(run.view.statuses.back(), "Menyiapkan konten awal 2 / 2");
-    EXPECT_EQ(run.downloader->backgroundIndex(), 2);
+    EXPECT_EQ(run.content.requests,
+              (Strings { "http://127.0.0.1:9/struktur/manifest.json", std::string(CONTENT) + "image/menu/a.png",
+                         std::string(CONTENT) + "audio/materi5.mp3" }));
+    EXPECT_EQ(run.view.statuses.back(), "Menyiapkan konten awal 1 / 1");
+    EXPECT_EQ(run.downloader->backgroundIndex(), 1);
+}
+
+TEST(ContentDownloader, EachFileIsHeldToItsEntryBytesOrTheLimitOfItsKind) {
+    StartupRun run;
+    run.content.serveManifest(
+        R"({"files": [{"path": "image/menu/a.png", "bytes": 4}, {"path": "image/menu/b.png",
+        "bytes": 3}, {"path": "audio/materi5.mp3"}, {"path": "video/pedaq_api.mp4", "bytes": 2}]})");
+    run.content.serve("image/menu/a.png", "AAAA");
+    run.content.serve("image/menu/b.png", "<html>error</html>");
+    run.content.serve("audio/materi5.mp3", "MMMM");
+    run.content.serve("video/pedaq_api.mp4", "VV");
+    run.start();
+    auto& limits = run.content.limits;
+    EXPECT_EQ(limits["image/menu/a.png"].exactBytes, 4);
+    EXPECT_EQ(limits["image/menu/a.png"].maxBytes, DownloadPlan::PICTURE_MAX_BYTES);
+    EXPECT_EQ(limits["audio/materi5.mp3"].exactBytes, -1);
+    EXPECT_EQ(limits["audio/materi5.mp3"].maxBytes, DownloadPlan::SOUND_MAX_BYTES);
+    EXPECT_EQ(limits["video/pedaq_api.mp4"].maxBytes, DownloadPlan::VIDEO_MAX_BYTES);
+    EXPECT_EQ(run.content.store.count("image/menu/b.png"), 0u);
+    EXPECT_EQ(run.content.store.size(), 4u); // the marker, a, the narration, the video
+}
+
+TEST(ContentDownloader, TheManifestIsPlannedOffTheMainThread) {
+    StartupRun run;
+    run.content.holdBackground = true;
+    run.content.serveManifest(manifestOf({ "image/menu/a.png" }));
+    run.content.serve("image/menu/a.png", "A");
+    run.start();
+    // While the plan is made elsewhere, the loop keeps running and nothing else starts.
+    ASSERT_EQ(run.content.heldBackground.size(), 1u);
+    EXPECT_EQ(run.view.statuses, Strings { "Memeriksa konten pembelajaran..." });
+    EXPECT_EQ(run.downloader->phase(), ContentDownloader::Phase::CheckingManifest);
+    EXPECT_EQ(run.content.requests.size(), 1u);
+    run.content.heldBackground.front()();
+    run.settle();
+    EXPECT_EQ(run.view.firstScreen, 1);
+    EXPECT_EQ(run.content.store["image/menu/a.png"], "A");
+
+    // Gone before its plan comes back: nothing runs.
+    StartupRun gone;
+    gone.content.holdBackground = true;
+    gone.content.serveManifest(manifestOf({ "image/menu/a.png" }));
+    gone.start();
+    gone.downloader.reset();
+    gone.content.heldBackground.front()();
+    gone.settle();
+    EXPECT_EQ(gone.view.firstScreen, 0);
+    EXPECT_EQ(gone.content.requests.size(), 1u);
+}
+
+TEST(ContentDownloader, AManifestTooLongToReadIsInvalidNotOffline) {
+    StartupRun run;
+    run.content.serveManifest(R"({"files": []})" + std::string(DownloadPlan::MAX_TEXT_BYTES, ' '));
+    run.start();
+    EXPECT_EQ(run.view.statuses.back(), "Manifest tidak valid.");
+    EXPECT_EQ(run.view.firstScreen, 0);
 }
 
 TEST(ContentDownloader, IndicatorCountsFilesAndCutsThePercentage) {

@@ -194,7 +194,7 @@ TEST(DownloadPlan, NumberTextFollowsScriptRules) {
 
 TEST(DownloadPlan, MissingFilesAreOrderedAndSplit) {
     // Shuffled on purpose; two paths present, one missing boot path and one missing background
-    // path listed twice.
+    // path listed twice (each planned once).
     const std::string manifest = R"({
       "version": "2024.1",
       "extra": {"ignored": true},
@@ -223,13 +223,14 @@ TEST(DownloadPlan, MissingFilesAreOrderedAndSplit) {
     auto r = plan(manifest, { "audio/klik_button.mp3", "image/materi2/a.png" });
     ASSERT_EQ(r.outcome, Outcome::Ready);
     EXPECT_EQ(r.versionText, "2024.1");
-    EXPECT_EQ(r.downloadList, (Paths { "audio/bg_intro.mp3", "image/menu/Logo.png", "image/menu/Logo.png",
-                                       "image/menu/bg_menu_clean.png", "image/penutup/p1/x.png" }));
+    EXPECT_EQ(r.downloadList, (Paths { "audio/bg_intro.mp3", "image/menu/Logo.png", "image/menu/bg_menu_clean.png",
+                                       "image/penutup/p1/x.png" }));
+    EXPECT_EQ(r.duplicates, 2);
     EXPECT_EQ(r.backgroundList,
               (Paths { "image/menu_materi/btn_lkpd.png", "audio/materi1.mp3", "image/materi1/m1_title.png",
-                       "audio/struktur1.mp3", "image/materi10/m10_title.png", "image/materi10/m10_title.png",
-                       "audio/kaidah1.mp3", "audio/contoh1.mp3", "image/materi17/a.png", "video/pedaq_api.mp4",
-                       "audio/asesmen_formatif_1.mp3", "audio/bg_materi.mp3", "image/bg_materi1.png" }));
+                       "audio/struktur1.mp3", "image/materi10/m10_title.png", "audio/kaidah1.mp3", "audio/contoh1.mp3",
+                       "image/materi17/a.png", "video/pedaq_api.mp4", "audio/asesmen_formatif_1.mp3",
+                       "audio/bg_materi.mp3", "image/bg_materi1.png" }));
 
     // Everything present: both lists empty.
     std::set<std::string> all;
@@ -253,4 +254,85 @@ TEST(DownloadPlan, VersionTextAndFailingExistenceTest) {
                                     [](const std::string&) -> bool { throw std::runtime_error("disk gone"); });
     EXPECT_EQ(r.outcome, Outcome::Invalid);
     EXPECT_TRUE(r.downloadList.empty());
+}
+
+namespace {
+
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string entries(size_t count, const std::string& path = "") {
+    std::string s = R"({"files": [)";
+    for (size_t i = 0; i < count; ++i)
+        s += (i ? "," : "") + std::string(R"({"path": ")") + (path.empty() ? "audio/x" + std::to_string(i) : path) +
+             "\"}";
+    return s + "]}";
+}
+
+} // namespace
+
+TEST(DownloadPlan, OversizedOrDeepManifestsAreUnusable) {
+    struct Case {
+        std::string name;
+        std::string text;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        // The version nested 65,000 deep, as a hostile server sent it: once it overflowed the stack
+        // of the version's dump for the trace.
+        { "deep version", R"({"files": [], "version": )" + nested(65000) + "}", Outcome::Invalid },
+        { "deep in an entry", R"({"files": [{"path": "a.png", "x": )" + nested(70) + "}]}", Outcome::Invalid },
+        { "nested 64 deep", R"({"files": [], "version": )" + nested(63) + "}", Outcome::Ready },
+        { "nested 65 deep", R"({"files": [], "version": )" + nested(64) + "}", Outcome::Invalid },
+        // Brackets inside texts are not nesting.
+        { "brackets in a text", R"({"files": [], "version": ")" + std::string(1000, '[') + R"(\"["})", Outcome::Ready },
+        { "above 16 MB", R"({"files": [], "pad": ")" + std::string(DownloadPlan::MAX_TEXT_BYTES, ' ') + "\"}",
+          Outcome::Invalid },
+        { "100,000 entries", entries(DownloadPlan::MAX_ENTRIES), Outcome::Ready },
+        { "100,001 entries", entries(DownloadPlan::MAX_ENTRIES + 1), Outcome::Invalid },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plan(c.text).outcome, c.outcome) << c.name;
+
+    // Nothing unbounded reaches the trace line of the version.
+    auto longVersion = plan(R"({"files": [], "version": ")" + std::string(100000, 'v') + "\"}");
+    EXPECT_LT(longVersion.versionText.size(), DownloadPlan::VERSION_TEXT_MAX + 40);
+    EXPECT_NE(longVersion.versionText.find("100000 characters"), std::string::npos);
+}
+
+TEST(DownloadPlan, EachPathIsPlannedOnceAndFileFolderPairsAreSkipped) {
+    // A boot path listed a thousand times is fetched once.
+    auto copies = plan(entries(1000, "image/menu/bg_menu_clean.png"));
+    EXPECT_EQ(copies.downloadList, Paths { "image/menu/bg_menu_clean.png" });
+    EXPECT_EQ(copies.duplicates, 999);
+
+    // A path that is also another path's folder cannot be stored beside it: both are skipped, also
+    // when one of them is in the store already; look-alike folders are not pairs.
+    auto r = plan(R"({"files": [
+        {"path": "image/materi1/a.png"}, {"path": "image/materi1/a.png/x.png"},
+        {"path": "image/materi2/deep/b/c.png"}, {"path": "image/materi2/deep"},
+        {"path": "image/materi3/a.png"}, {"path": "image/materi3/a.png2/x.png"}, {"path": "image/materi3/a/x.png"},
+        {"path": "audio/m.mp3/y.mp3"}, {"path": "audio/m.mp3"}
+    ]})",
+                  { "audio/m.mp3" });
+    EXPECT_EQ(r.backgroundList,
+              (Paths { "image/materi3/a.png", "image/materi3/a.png2/x.png", "image/materi3/a/x.png" }));
+    EXPECT_EQ(r.fileFolderClashes, 6);
+}
+
+TEST(DownloadPlan, EntryBytesAndTheLimitOfEachKind) {
+    auto r = plan(R"({"files": [
+        {"path": "image/a.png", "bytes": 2743}, {"path": "image/b.png", "bytes": 0},
+        {"path": "image/c.png", "bytes": "2743"}, {"path": "image/d.png", "bytes": -5},
+        {"path": "image/e.png", "bytes": 12.5}, {"path": "image/f.png", "bytes": null},
+        {"path": "image/g.png"}, {"path": "image/a.png", "bytes": 99}
+    ]})");
+    EXPECT_EQ(r.expectedBytes,
+              (std::unordered_map<std::string, int64_t> { { "image/a.png", 2743 }, { "image/b.png", 0 } }));
+
+    EXPECT_EQ(DownloadPlan::byteLimit("image/menu/bg_menu_clean.png"), 64LL << 20);
+    EXPECT_EQ(DownloadPlan::byteLimit("audio/materi1.mp3"), 256LL << 20);
+    EXPECT_EQ(DownloadPlan::byteLimit("video/pedaq_api.mp4"), 2048LL << 20);
+    EXPECT_EQ(DownloadPlan::byteLimit("other/file.bin"), 64LL << 20);
 }

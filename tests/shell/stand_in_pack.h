@@ -51,15 +51,24 @@ public:
 
     void add(const std::string& path, const std::string& bytes) { writeFile(content() / path, bytes); }
     void setManifest(const std::string& text) { writeFile(m_dir / "struktur/manifest.json", text); }
-    // Every file of the list with bytes of its own, and a manifest of exactly that list.
-    void addAll(const std::vector<std::string>& paths) {
-        for (const auto& p : paths)
-            add(p, "bytes of " + p + std::string(30000, 'x'));
-        setManifest(manifestOf(paths));
+    // Every file of the list with bytes of its own, and a manifest of exactly that list (giving
+    // each entry's `bytes` when asked to).
+    void addAll(const std::vector<std::string>& paths, bool withBytes = false) {
+        std::string manifest = R"({"version": "test", "files": [)";
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const std::string bytes = "bytes of " + paths[i] + std::string(30000, 'x');
+            add(paths[i], bytes);
+            manifest += (i ? "," : "") + std::string(R"({"path": ")") + paths[i] + "\"" +
+                        (withBytes ? ", \"bytes\": " + std::to_string(bytes.size()) : "") + "}";
+        }
+        setManifest(manifest + "]}");
     }
     std::string bytesOf(const std::string& path) const { return readFile(content() / path); }
 
     void fault(const std::string& contentPath, FaultMode mode) { m_server.setFault(DevServer::contentPath(contentPath), of(mode)); }
+    void fault(const std::string& contentPath, Fault fault) {
+        m_server.setFault(DevServer::contentPath(contentPath), fault);
+    }
     void faultManifest(FaultMode mode) { m_server.setFault(DevServer::MANIFEST_PATH, of(mode)); }
     void clearFaults() { m_server.clearFaults(); }
 

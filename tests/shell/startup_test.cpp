@@ -34,7 +34,9 @@ namespace {
 // One run of the shell, headless, on the manual clock, against a store folder that outlives it.
 class ShellRun {
 public:
-    ShellRun(const fs::path& storage, const std::string& serverHost, bool introModule = false, int64_t stallMs = 0)
+    // stallMs and lowSpeedSeconds shorten the client's no-data and low-speed limits.
+    ShellRun(const fs::path& storage, const std::string& serverHost, bool introModule = false, int64_t stallMs = 0,
+             int lowSpeedSeconds = 0)
         : m_install(freshDir("install")) {
         fs::create_directories(m_install / "modules");
         if (introModule)
@@ -43,6 +45,8 @@ public:
         m_http = std::make_unique<HttpClient>(m_loop);
         if (stallMs > 0)
             m_http->setStallTimeoutMs(stallMs);
+        if (lowSpeedSeconds > 0)
+            m_http->setLowSpeedLimit(HttpClient::LOW_SPEED_BYTES_PER_SECOND, lowSpeedSeconds);
         Platform& p = Platform::get();
         m_saved = p;
         p.loop = &m_loop;
@@ -189,7 +193,7 @@ TEST_F(StartupTest, ServerSeesBootInTextOrderThenBackgroundByPriority) {
                              "image/materi7/t.png",       "audio/bg_materi.mp3",          "image/menu/Logo.png",
                              "image/pengantar_quiz/a.png" };
     pack.addAll(shuffled);
-    // A missing path listed twice: twice at boot, once in the background.
+    // A missing path listed twice is fetched once, at boot as in the background.
     Strings listed = shuffled;
     listed.push_back("image/menu/Logo.png");
     listed.push_back("image/materi7/t.png");
@@ -197,16 +201,16 @@ TEST_F(StartupTest, ServerSeesBootInTextOrderThenBackgroundByPriority) {
     ShellRun run(storage, host());
     ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
     EXPECT_EQ(pack.requests(),
-              (Strings { "", "audio/klik_button.mp3", "image/menu/Logo.png", "image/menu/Logo.png",
-                         "image/menu/bg_menu_clean.png", "image/pengantar_quiz/a.png", "image/menu_materi/b.png",
-                         "audio/materi1.mp3", "image/materi1/t.png", "image/materi7/t.png", "image/materi10/t.png",
-                         "video/pedaq_api.mp4", "audio/asesmen_formatif_1.mp3", "audio/bg_materi.mp3",
-                         "image/bg_materi1.png" }));
+              (Strings { "", "audio/klik_button.mp3", "image/menu/Logo.png", "image/menu/bg_menu_clean.png",
+                         "image/pengantar_quiz/a.png", "image/menu_materi/b.png", "audio/materi1.mp3",
+                         "image/materi1/t.png", "image/materi7/t.png", "image/materi10/t.png", "video/pedaq_api.mp4",
+                         "audio/asesmen_formatif_1.mp3", "audio/bg_materi.mp3", "image/bg_materi1.png" }));
 }
 
 TEST_F(StartupTest, FailedBootFileIsSkippedAndTheBarHolds) {
     pack.addAll({ "image/menu/a.png", "image/menu/b.png", "image/menu/c.png" });
     pack.fault("image/menu/b.png", FaultMode::NotFound);
+    putInStore(MARKER);
     ShellRun run(storage, host());
     ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
     EXPECT_EQ(run.statuses, (Strings { "Memeriksa konten pembelajaran...", "Menyiapkan konten awal 1 / 3",
@@ -224,11 +228,15 @@ TEST_F(StartupTest, FailedBootFileIsSkippedAndTheBarHolds) {
 
 TEST_F(StartupTest, UnusableManifestStopsWithItsTextEvenWithACompleteStore) {
     struct Case {
-        const char* variant; // the manifest text
+        std::string variant; // the manifest text
         const char* status;
     };
     const Case cases[] = {
         { "<html>not json</html>", "Manifest tidak valid." },
+        { R"({"files": [], "version": )" + std::string(65000, '[') + std::string(65000, ']') + "}",
+          "Manifest tidak valid." },
+        { R"({"files": [], "padding": ")" + std::string(17 << 20, ' ') + "\"}", "Manifest tidak valid." },
+        { Fault::manifestVariant("many_entries")->rewrite(manifestOf({ MARKER })), "Manifest tidak valid." },
         { "null", "Manifest tidak valid." },
         { "42", "Manifest tidak valid." },
         { R"({"files": ["image/menu/bg_menu_clean.png"]})", "Manifest tidak valid." },
@@ -241,14 +249,15 @@ TEST_F(StartupTest, UnusableManifestStopsWithItsTextEvenWithACompleteStore) {
     };
     putInStore(MARKER);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant.substr(0, 60));
         pack.setManifest(c.variant);
         pack.clearRequests();
         ShellRun run(storage, host());
-        ASSERT_TRUE(run.runUntil([&] { return run.settled(); })) << c.variant;
-        EXPECT_EQ(run.statuses.back(), c.status) << c.variant;
-        EXPECT_FALSE(run.firstScreenShown()) << c.variant;
-        EXPECT_EQ(run.bars, std::vector<float> { 0.0f }) << c.variant;
-        EXPECT_EQ(pack.requests(), Strings { "" }) << c.variant;
+        ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
+        EXPECT_EQ(run.statuses.back(), c.status);
+        EXPECT_FALSE(run.firstScreenShown());
+        EXPECT_EQ(run.bars, std::vector<float> { 0.0f });
+        EXPECT_EQ(pack.requests(), Strings { "" });
     }
 }
 
@@ -301,34 +310,38 @@ TEST_F(StartupTest, CompleteStoreClosesTheLoadingScreenRightAfterTheManifest) {
 }
 
 TEST_F(StartupTest, BrokenTransferLeavesNothingAndIsPlannedAgain) {
-    pack.addAll({ MARKER, "audio/materi1.mp3", "audio/materi2.mp3" });
+    pack.addAll({ MARKER, "image/menu/a.png", "audio/materi1.mp3", "audio/materi2.mp3" });
     pack.fault("audio/materi1.mp3", FaultMode::DropMidBody);
-    pack.fault(MARKER, FaultMode::DropMidBody);
+    pack.fault("image/menu/a.png", FaultMode::DropMidBody);
     {
         ShellRun run(storage, host());
         ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
         EXPECT_TRUE(run.firstScreenShown());
     }
-    EXPECT_EQ(storageFiles(), Strings { "content/audio/materi2.mp3" });
+    EXPECT_EQ(storageFiles(), (Strings { "content/audio/materi2.mp3", "content/image/menu/bg_menu_clean.png" }));
     pack.clearFaults();
     pack.clearRequests();
     {
         ShellRun run(storage, host());
         ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
     }
-    EXPECT_EQ(pack.requests(), (Strings { "", MARKER, "audio/materi1.mp3" }));
+    EXPECT_EQ(pack.requests(), (Strings { "", "image/menu/a.png", "audio/materi1.mp3" }));
     EXPECT_EQ(readFile(stored("audio/materi1.mp3")), pack.bytesOf("audio/materi1.mp3"));
 }
 
 TEST_F(StartupTest, PathsLeavingTheStoreAreNeitherFetchedNorWritten) {
     pack.add("x", "outside");
     pack.add("a/b.png", "ok");
+    pack.add("c.png", "file");
+    // The last two cannot both be stored: neither is fetched.
     pack.setManifest(R"({"files": [{"path": "../x"}, {"path": "/etc/x"}, {"path": "a\\b"}, {"path": ""},
-        {"path": null}, null, {"path": "a/b.png"}, {"path": "a/./b.png"}, {"path": "a//b.png"}]})");
+        {"path": null}, null, {"path": "a/b.png"}, {"path": "a/./b.png"}, {"path": "a//b.png"},
+        {"path": "c.png"}, {"path": "c.png/d.png"}]})");
+    putInStore(MARKER);
     ShellRun run(storage, host());
     ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
     EXPECT_EQ(pack.requests(), (Strings { "", "a/b.png" }));
-    EXPECT_EQ(storageFiles(), Strings { "content/a/b.png" });
+    EXPECT_EQ(storageFiles(), (Strings { "content/a/b.png", "content/" + std::string(MARKER) }));
 }
 
 TEST_F(StartupTest, IndicatorWithoutLengthMovesAtFileStartsAndTakesNoClicks) {
@@ -356,4 +369,149 @@ TEST_F(StartupTest, IndicatorWithoutLengthMovesAtFileStartsAndTakesNoClicks) {
     run.stage().pointerDown(1280 - 150, 38);
     run.stage().pointerUp(1280 - 150, 38);
     EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+
+Fault faultNamed(const std::string& spec) {
+    auto fault = Fault::parse(spec);
+    if (!fault)
+        throw std::invalid_argument("no fault mode " + spec);
+    return *fault;
+}
+
+} // namespace
+
+TEST_F(StartupTest, OnlyAWholeReplyIsSavedAndTheNextFileStillArrives) {
+    struct Case {
+        const char* fault;
+        bool withBytes; // the manifest gives each entry's `bytes`
+        bool saved;
+    };
+    const Case cases[] = {
+        { "301", false, false },
+        { "302", false, false },
+        { "303", false, false },
+        { "307", false, false },
+        { "308", false, false },
+        { "204", false, false },
+        { "304", false, false },
+        { "206", false, false },
+        { "html", true, false },
+        { "empty", true, false },
+        { "short", true, false },
+        { "length-small", true, false },
+        { "gzip", true, false },
+        { "huge", true, false },
+        { "huge-chunked", true, false },
+        // Without `bytes`, the limit of its kind: 3 GB announced, or 80 MB streamed for a picture.
+        { "huge", false, false },
+        { "huge-chunked:80000000", false, false },
+        // An empty reply where no length is known is an empty file, present from then on.
+        { "empty", false, true },
+    };
+    putInStore(MARKER);
+    const std::string bad = "image/menu_materi/a.png", next = "image/menu_materi/b.png";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + (c.withBytes ? " with bytes" : ""));
+        fs::remove_all(stored("image/menu_materi"));
+        pack.addAll({ bad, next }, c.withBytes);
+        pack.clearFaults();
+        pack.fault(bad, faultNamed(c.fault));
+        ShellRun run(storage, host());
+        ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
+        EXPECT_EQ(fs::exists(stored(bad)), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(fs::file_size(stored(bad)), 0u);
+        }
+        EXPECT_EQ(readFile(stored(next)), pack.bytesOf(next));
+        EXPECT_EQ(run.indicator.back(), "\u2713 Semua materi siap");
+    }
+}
+
+TEST_F(StartupTest, StrayBytesAfterAReplyLeaveTheNextDownloadWhole) {
+    pack.addAll({ MARKER, "image/menu/a.png", "image/menu/b.png" }, true);
+    pack.fault("image/menu/a.png", faultNamed("overlong"));
+    ShellRun run(storage, host());
+    ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
+    for (const char* p : { MARKER, "image/menu/a.png", "image/menu/b.png" })
+        EXPECT_EQ(readFile(stored(p)), pack.bytesOf(p)) << p;
+}
+
+TEST_F(StartupTest, ATrickleFailsLikeALostConnection) {
+    // The manifest trickled in: the offline start with the store's content.
+    pack.faultManifest(FaultMode::Trickle);
+    putInStore(MARKER);
+    {
+        ShellRun run(storage, host(), false, 0, 1);
+        ASSERT_TRUE(run.runUntil([&] { return run.firstScreenShown(); }));
+        EXPECT_FALSE(run.indicatorEverVisible);
+    }
+    // A boot file trickled in: skipped, and the boot goes on.
+    pack.clearFaults();
+    pack.addAll({ MARKER, "image/menu/a.png", "image/menu/b.png" });
+    pack.fault("image/menu/a.png", FaultMode::Trickle);
+    ShellRun run(storage, host(), false, 0, 1);
+    ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
+    EXPECT_TRUE(run.firstScreenShown());
+    EXPECT_FALSE(fs::exists(stored("image/menu/a.png")));
+    EXPECT_EQ(readFile(stored("image/menu/b.png")), pack.bytesOf("image/menu/b.png"));
+}
+
+TEST_F(StartupTest, AnOnlineBootWithoutTheMainMenuBackgroundSaysSo) {
+    const std::string offline = "Konten awal belum tersedia.\nPeriksa koneksi internet.";
+    auto expectStopped = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ShellRun run(storage, host());
+        ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
+        EXPECT_EQ(run.statuses.back(), offline);
+        EXPECT_FALSE(run.firstScreenShown());
+        EXPECT_NE(run.main().statusTxt(), nullptr);
+    };
+    pack.setManifest(R"({"files": []})");
+    expectStopped("nothing listed");
+
+    pack.addAll({ MARKER, "image/menu/a.png" });
+    pack.fault(MARKER, FaultMode::NotFound);
+    expectStopped("the background fails");
+    pack.clearFaults();
+
+    fs::remove_all(storage / "content");
+    writeFile(storage / "content", "a file where the store's folder belongs");
+    expectStopped("content/ is a file");
+    fs::remove(storage / "content");
+}
+
+TEST_F(StartupTest, LinksInTheStoreAreNeverWrittenThrough) {
+    const fs::path outside = freshDir("outside");
+    writeFile(outside / "secret.png", "secret");
+    pack.addAll({ MARKER, "image/menu/a.png" });
+    for (const char* linked : { "content", "content/image", "content/image/menu" }) {
+        SCOPED_TRACE(linked);
+        fs::remove_all(storage / "content");
+        fs::create_directories(storage / linked);
+        fs::remove(storage / linked);
+        fs::create_symlink(outside, storage / linked);
+        ShellRun run(storage, host());
+        ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
+        // Nothing could be saved, so the background is missing and the start-up says so.
+        EXPECT_EQ(run.statuses.back(), "Konten awal belum tersedia.\nPeriksa koneksi internet.");
+        Strings left;
+        for (auto& e : fs::recursive_directory_iterator(outside))
+            left.push_back(fs::relative(e.path(), outside).generic_string());
+        EXPECT_EQ(left, Strings { "secret.png" });
+    }
+    // A file link pointing outside is not content: it is fetched, and the link itself replaced.
+    fs::remove_all(storage / "content");
+    fs::create_directories(stored("image/menu"));
+    fs::create_symlink(outside / "secret.png", stored(MARKER));
+    {
+        ShellRun run(storage, host());
+        ASSERT_TRUE(run.runUntil([&] { return run.settled(); }));
+        EXPECT_TRUE(run.firstScreenShown());
+    }
+    EXPECT_FALSE(fs::is_symlink(stored(MARKER)));
+    EXPECT_EQ(readFile(stored(MARKER)), pack.bytesOf(MARKER));
+    EXPECT_EQ(readFile(outside / "secret.png"), "secret");
+    fs::remove_all(outside);
 }

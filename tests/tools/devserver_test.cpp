@@ -2,10 +2,12 @@
 #include "ToolsTestSupport.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using namespace velunta;
@@ -159,13 +161,74 @@ TEST_F(DevServerTest, ManifestVariantsReplaceTheManifestBody)
         Fault fault = *Fault::manifestVariant(name);
         m_server->setFault(DevServer::MANIFEST_PATH, fault);
         Fetched f = client.get(url(DevServer::MANIFEST_PATH) + "?t=9");
+        // The variants made from the pack's manifest keep its files.
+        const std::string expected = fault.rewrite ? fault.rewrite(m_manifest) : fault.body;
         EXPECT_EQ(f.status, 200);
-        EXPECT_EQ(f.body, fault.body);
-        EXPECT_EQ(f.content_length, std::to_string(fault.body.size()));
+        EXPECT_TRUE(f.body == expected);
+        EXPECT_EQ(f.content_length, std::to_string(expected.size()));
+        if (fault.rewrite && name != "deep") {
+            EXPECT_NE(f.body.find(PICTURE), std::string::npos);
+        }
         bool parses = nlohmann::json::accept(f.body);
         EXPECT_EQ(parses, name != "not_json");
     }
     EXPECT_FALSE(Fault::manifestVariant("no_such_variant"));
+}
+
+TEST_F(DevServerTest, HostileRepliesAsAPlainClientSeesThem)
+{
+    start();
+    const std::string size = std::to_string(m_picture.size());
+    const std::string half = std::to_string(m_picture.size() / 2);
+    struct Case {
+        const char* name;
+        CURLcode code;
+        long status;
+        std::optional<std::string> content_length;
+        std::function<bool(const std::string& body)> body_is;
+    };
+    auto empty = [](const std::string& b) { return b.empty(); };
+    auto html = [](const std::string& b) { return b.rfind("<", 0) == 0; };
+    const Case CASES[] = {
+        { "301", CURLE_OK, 301, std::nullopt, html },
+        { "308", CURLE_OK, 308, std::nullopt, html },
+        { "204", CURLE_OK, 204, std::nullopt, empty },
+        { "304", CURLE_OK, 304, std::nullopt, empty },
+        { "206", CURLE_OK, 206, half,
+            [&](const std::string& b) { return b == m_picture.substr(0, m_picture.size() / 2); } },
+        { "html", CURLE_OK, 200, std::nullopt, html },
+        { "empty", CURLE_OK, 200, "0", empty },
+        { "short", CURLE_OK, 200, std::nullopt,
+            [&](const std::string& b) { return b == m_picture.substr(0, m_picture.size() - 1); } },
+        { "length-small", CURLE_OK, 200, half,
+            [&](const std::string& b) { return b == m_picture.substr(0, m_picture.size() / 2); } },
+        { "overlong", CURLE_OK, 200, size, [&](const std::string& b) { return b == m_picture; } },
+        { "gzip", CURLE_OK, 200, std::nullopt, [](const std::string& b) { return b.rfind("\x1f\x8b", 0) == 0; } },
+        { "huge:3000000", CURLE_OK, 200, "3000000", [](const std::string& b) { return b.size() == 3000000; } },
+        { "huge-chunked:3000000", CURLE_OK, 200, std::nullopt,
+            [](const std::string& b) { return b.size() == 3000000; } },
+        // A byte every 50 ms: still coming when the client gives up.
+        { "trickle:50", CURLE_OPERATION_TIMEDOUT, 200, size,
+            [](const std::string& b) { return !b.empty() && b.size() < 30; } },
+    };
+    for (auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        m_server->setFault(DevServer::contentPath(PICTURE), *Fault::parse(c.name));
+        TestClient client;
+        Fetched f = client.get(content(PICTURE) + "?t=5", 800);
+        EXPECT_EQ(f.code, c.code) << curl_easy_strerror(f.code);
+        EXPECT_EQ(f.status, c.status);
+        if (c.content_length) {
+            EXPECT_EQ(f.content_length, c.content_length);
+        }
+        EXPECT_TRUE(c.body_is(f.body)) << f.body.size() << " bytes";
+        EXPECT_EQ(f.had_location, c.status == 301 || c.status == 308);
+    }
+    // A huge body is made up even for a path the pack does not have.
+    m_server->setFault(DevServer::contentPath("image/none.png"), *Fault::parse("huge:1000"));
+    EXPECT_EQ(TestClient().get(content("image/none.png")).body, std::string(1000, 'x'));
+    for (const char* bad : { "huge:", "huge:x", "trickle:0", "404:5", "nonsense" })
+        EXPECT_FALSE(Fault::parse(bad)) << bad;
 }
 
 TEST_F(DevServerTest, RequestLogKeepsArrivalOrderWithoutTheQuery)

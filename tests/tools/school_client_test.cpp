@@ -150,7 +150,7 @@ TEST_F(SchoolClientTest, FixedRepliesReachTheClientWithTheirOwnTypes) {
         {R"({"success":true})", true, std::nullopt, std::nullopt},
     };
     for (const auto& c : CASES) {
-        m_server->setFault(SchoolApi::SAVE_DIAGNOSTIK, Fault{FaultMode::Body, c.body, {}});
+        m_server->setFault(SchoolApi::SAVE_DIAGNOSTIK, Fault::bodyReply(c.body));
         Outcome outcome = postForm(SchoolApi::SAVE_DIAGNOSTIK, scoreFields("70"));
         ASSERT_TRUE(outcome.response);
         EXPECT_EQ(outcome.response->text(), c.body);

@@ -414,7 +414,7 @@ TEST_F(SchoolServerTest, FaultsReplaceOrDegradeAnEndpointsReply) {
     }
     // A fixed reply (--reply), as a test feeds a client replies it must refuse.
     for (const char* body : {R"({"success":"true"})", R"({"success":1})", R"({"success":true})"}) {
-        m_server->setFault(SchoolApi::UPLOAD_COVER, Fault{FaultMode::Body, body, {}});
+        m_server->setFault(SchoolApi::UPLOAD_COVER, Fault::bodyReply(body));
         Fetched f = postParts({{"file", pngBytes(), "a.png"}});
         EXPECT_EQ(f.body, body);
         EXPECT_EQ(f.content_type, SchoolApi::JSON_TYPE);

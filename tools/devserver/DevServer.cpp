@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <zlib.h>
 
 namespace velunta {
 
@@ -47,6 +48,21 @@ size_t sizeOf(const LoggedRequest& record) {
 
 // Whether the request that this server thread is handling is in the log already.
 thread_local bool t_request_logged = false;
+
+std::string gzipped(const std::string& in)
+{
+    z_stream z {};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY); // 16: a gzip wrapper
+    std::string out(deflateBound(&z, uLong(in.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 bool isSafeRelative(const std::string& path)
 {
@@ -290,6 +306,12 @@ std::optional<fs::path> DevServer::resolveContent(const std::string& relative) c
     return file;
 }
 
+bool DevServer::pause(std::chrono::milliseconds time)
+{
+    std::unique_lock lock(m_mutex);
+    return m_stopped_cv.wait_for(lock, time, [this] { return m_stopping; });
+}
+
 void DevServer::reply(const httplib::Request& request, httplib::Response& response, std::optional<std::string> bytes,
     const std::string& contentType)
 {
@@ -300,7 +322,7 @@ void DevServer::reply(const httplib::Request& request, httplib::Response& respon
     std::optional<Fault> fault = faultFor(request.path);
     FaultMode mode = fault ? fault->mode : FaultMode::None;
     if (mode == FaultMode::Body) {
-        bytes = fault->body;
+        bytes = fault->rewrite ? fault->rewrite(bytes.value_or("")) : fault->body;
         mode = FaultMode::None;
         if (!fault->content_type.empty()) { // a body of its own kind (an HTML page for a JSON route)
             response.status = 200;
@@ -316,6 +338,11 @@ void DevServer::reply(const httplib::Request& request, httplib::Response& respon
     if (mode == FaultMode::Hang) {
         waitUntilStopped();
         response.status = 503;
+        return;
+    }
+    // These make their body up, so they answer even for a path the pack does not have.
+    if (mode == FaultMode::Huge || mode == FaultMode::HugeChunked) {
+        replyGenerated(response, *fault, contentType);
         return;
     }
     if (mode == FaultMode::NotFound || (!bytes && mode != FaultMode::ServerError)) {
@@ -355,20 +382,112 @@ void DevServer::reply(const httplib::Request& request, httplib::Response& respon
         size_t rate = std::max<size_t>(fault->bytes_per_second, 10);
         response.set_content_provider(body->size(), contentType, [this, body, rate](size_t offset, size_t, httplib::DataSink& sink) {
             size_t slice = std::max<size_t>(rate / 10, 1);
-            {
-                std::unique_lock lock(m_mutex);
-                if (m_stopped_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopping; }))
-                    return false;
-            }
+            if (pause(std::chrono::milliseconds(100)))
+                return false;
             sink.write(body->data() + offset, std::min(slice, body->size() - offset));
             return true;
         });
         break;
     }
+    case FaultMode::Trickle: {
+        auto interval = std::chrono::milliseconds(fault->interval_ms);
+        response.set_content_provider(body->size(), contentType,
+            [this, body, interval](size_t offset, size_t, httplib::DataSink& sink) {
+                if (pause(interval))
+                    return false;
+                return sink.write(body->data() + offset, 1);
+            });
+        break;
+    }
+    default:
+        replyHostile(request, response, *fault, body, contentType);
+        break;
+    }
+}
+
+void DevServer::replyHostile(const httplib::Request& request, httplib::Response& response, const Fault& fault,
+    std::shared_ptr<std::string> body, const std::string& contentType)
+{
+    switch (fault.mode) {
+    case FaultMode::Redirect:
+        response.status = fault.status;
+        response.set_header("Location", "https://mirror.invalid" + request.path);
+        response.set_content("<html><body><a href=\"https://mirror.invalid/\">Moved</a></body></html>", "text/html");
+        break;
+    case FaultMode::NoContent:
+        response.status = 204;
+        break;
+    case FaultMode::NotModified:
+        response.status = 304;
+        break;
+    case FaultMode::Partial: {
+        size_t half = body->size() / 2;
+        response.status = 206;
+        response.set_header("Content-Range",
+            "bytes 0-" + std::to_string(half == 0 ? 0 : half - 1) + "/" + std::to_string(body->size()));
+        response.set_content(body->substr(0, half), contentType);
+        break;
+    }
+    case FaultMode::Empty:
+        response.set_content("", contentType);
+        break;
+    case FaultMode::Short:
+        response.set_chunked_content_provider(contentType, [body](size_t offset, httplib::DataSink& sink) {
+            size_t end = body->empty() ? 0 : body->size() - 1;
+            if (offset < end)
+                sink.write(body->data() + offset, end - offset);
+            sink.done();
+            return true;
+        });
+        break;
+    case FaultMode::LengthSmall:
+        // The whole body goes out although only half was announced.
+        response.set_content_provider(body->size() / 2, contentType, [body](size_t, size_t, httplib::DataSink& sink) {
+            return sink.write(body->data(), body->size());
+        });
+        break;
+    case FaultMode::Overlong:
+        // The body as announced, then, a moment later, bytes nobody asked for: the client has
+        // finished this reply by then and keeps the connection for its next request.
+        response.set_content_provider(body->size(), contentType, [this, body](size_t, size_t, httplib::DataSink& sink) {
+            if (!sink.write(body->data(), body->size()))
+                return false;
+            if (pause(std::chrono::milliseconds(100)))
+                return false;
+            static const std::string STRAY = "<!-- stray bytes after the body -->\r\n";
+            sink.write(STRAY.data(), STRAY.size());
+            return true;
+        });
+        break;
+    case FaultMode::Gzip:
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(gzipped(*body), contentType);
+        break;
     default:
         response.set_content(*body, contentType);
         break;
     }
+}
+
+void DevServer::replyGenerated(httplib::Response& response, const Fault& fault, const std::string& contentType)
+{
+    // Made on the fly, a slice at a time: the server never holds the body.
+    static const std::string SLICE(256 * 1024, 'x');
+    const uint64_t size = fault.size;
+    response.status = 200;
+    if (fault.mode == FaultMode::Huge) {
+        response.set_content_provider(size, contentType, [size](size_t offset, size_t, httplib::DataSink& sink) {
+            return sink.write(SLICE.data(), std::min<uint64_t>(SLICE.size(), size - offset));
+        });
+        return;
+    }
+    response.set_chunked_content_provider(contentType, [size](size_t offset, httplib::DataSink& sink) {
+        if (offset >= size) {
+            sink.done();
+            return true;
+        }
+        return sink.write(SLICE.data(), std::min<uint64_t>(SLICE.size(), size - offset));
+    });
 }
 
 void DevServer::installContentRoutes(httplib::Server& server)

@@ -12,6 +12,7 @@
 #include "RequestLog.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -94,6 +95,11 @@ private:
     void installContentRoutes(httplib::Server& server);
     void logRequest(const httplib::Request& request);
     void waitUntilStopped();
+    // Waits, or less once the server stops; true when it stops.
+    bool pause(std::chrono::milliseconds time);
+    void replyHostile(const httplib::Request& request, httplib::Response& response, const Fault& fault,
+        std::shared_ptr<std::string> body, const std::string& content_type);
+    void replyGenerated(httplib::Response& response, const Fault& fault, const std::string& content_type);
 
     std::filesystem::path m_pack_dir;
     std::filesystem::path m_cert_file;

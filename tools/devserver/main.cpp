@@ -18,14 +18,17 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: velunta-devserver --pack DIR [--data DIR] [--moderate] [--port N] [--tls] "
-    "[--cert-dir DIR] [--fault PATH=404|500|chunked|drop|drop-before|slow|hang|html|badjson|null]... "
-    "[--reply PATH=FILE]... [--manifest VARIANT] [--slow-rate BYTES] [--log FILE]";
+    "[--cert-dir DIR] [--fault PATH=MODE]... [--reply PATH=FILE]... [--manifest VARIANT] "
+    "[--slow-rate BYTES] [--log FILE]";
 
 int usage(const std::string& why = "")
 {
     if (!why.empty())
         std::cerr << "velunta-devserver: " << why << "\n";
-    std::cerr << USAGE << "\n";
+    std::cerr << USAGE << "\n  fault modes:";
+    for (auto& n : velunta::Fault::modeNames())
+        std::cerr << " " << n;
+    std::cerr << " (huge and huge-chunked take :BYTES, trickle :MS_PER_BYTE)\n";
     return 2;
 }
 
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
             if (!body)
                 return usage("bad reply \"" + spec + "\" (PATH=FILE, FILE readable)");
             faults.emplace_back(requestPath(spec.substr(0, eq)),
-                                velunta::Fault{velunta::FaultMode::Body, *body, {}});
+                                velunta::Fault::bodyReply(*body));
         } else if (arg == "--log" && hasValue) {
             logFile = argv[++i];
         } else if (arg == "--tls") {
