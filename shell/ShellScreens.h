@@ -2,13 +2,13 @@
 #include <memory>
 #include <string>
 
-#include "shell/MainMenu.h"
-#include "shell/MenuSounds.h"
-#include "shell/ModuleHost.h"
-#include "shell/Popups.h"
+#include "shell/menus/MainMenu.h"
+#include "shell/menus/MenuSounds.h"
+#include "shell/host/ModuleHost.h"
+#include "shell/popups/Popups.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
-#include "shell/SubMenus.h"
+#include "shell/menus/SubMenus.h"
 
 namespace velunta {
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <numeric>
 
-#include "common/lesson/PageFiles.h"
-#include "common/lesson/PagePictures.h"
+#include "common/module/ContentFiles.h"
+#include "common/widgets/PictureSource.h"
 #include "common/lesson/PageVisuals.h"
 #include "platform/core/Log.h"
 #include "platform/display/Event.h"

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/lesson/CardHolder.h"
+#include "common/widgets/PictureHolder.h"
 #include "common/lesson/LessonPageSpec.h"
-#include "common/lesson/LessonServices.h"
-#include "common/lesson/PageSounds.h"
+#include "common/module/ModuleServices.h"
+#include "common/module/SoundSource.h"
 #include "common/lesson/PageTicker.h"
 #include "platform/core/Closeable.h"
 #include "platform/display/Container.h"

@@ -1,4 +1,4 @@
-#include "modules/pengertian/PengertianLesson.h"
+#include "common/lesson/LessonSequence.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "common/lesson/LessonPage.h"
-#include "common/lesson/LessonServices.h"
+#include "common/module/ModuleServices.h"
 #include "modules/pengertian/ItemPopups.h"
 #include "modules/pengertian/PengertianPages.h"
 #include "modules/pengertian/TwoChoiceCheck.h"

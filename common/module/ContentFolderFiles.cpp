@@ -1,4 +1,4 @@
-#include "common/lesson/ContentFolderFiles.h"
+#include "common/module/ContentFolderFiles.h"
 
 #include <filesystem>
 #include <system_error>

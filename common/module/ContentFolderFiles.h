@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "common/lesson/PageFiles.h"
+#include "common/module/ContentFiles.h"
 
 namespace velunta {
 

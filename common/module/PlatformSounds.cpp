@@ -1,4 +1,4 @@
-#include "common/lesson/PlatformPageSounds.h"
+#include "common/module/PlatformSounds.h"
 
 #include "platform/sound/Channel.h"
 #include "platform/sound/Sound.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/lesson/PageSounds.h"
+#include "common/module/SoundSource.h"
 #include "platform/core/Closeable.h"
 
 namespace velunta {

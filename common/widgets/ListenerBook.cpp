@@ -1,4 +1,4 @@
-#include "shell/MenuButtons.h"
+#include "common/widgets/ListenerBook.h"
 
 namespace velunta {
 

@@ -1,4 +1,4 @@
-#include "common/lesson/CardHolder.h"
+#include "common/widgets/PictureHolder.h"
 
 namespace velunta {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "common/lesson/PagePictures.h"
+#include "common/widgets/PictureSource.h"
 #include "platform/display/Container.h"
 
 namespace velunta {

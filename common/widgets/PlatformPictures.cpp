@@ -1,4 +1,4 @@
-#include "common/lesson/PlatformPagePictures.h"
+#include "common/widgets/PlatformPictures.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/lesson/PagePictures.h"
+#include "common/widgets/PictureSource.h"
 #include "platform/core/Closeable.h"
 
 namespace velunta {

@@ -1,4 +1,4 @@
-#include "shell/PlatformShellToolkit.h"
+#include "common/widgets/PlatformWidgets.h"
 
 #include <stdexcept>
 

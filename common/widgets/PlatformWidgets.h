@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/ShellToolkit.h"
+#include "common/widgets/Widgets.h"
 
 namespace velunta {
 

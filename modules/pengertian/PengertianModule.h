@@ -1,12 +1,12 @@
 #pragma once
 #include <memory>
 
-#include "common/lesson/ContentFolderFiles.h"
-#include "common/lesson/PlatformPagePictures.h"
-#include "common/lesson/PlatformPageSounds.h"
+#include "common/module/ContentFolderFiles.h"
+#include "common/widgets/PlatformPictures.h"
+#include "common/module/PlatformSounds.h"
 #include "common/lesson/PlatformPageVisuals.h"
 #include "common/lesson/ScopePageTicker.h"
-#include "modules/pengertian/PengertianLesson.h"
+#include "common/lesson/LessonSequence.h"
 #include "platform/core/Closeable.h"
 
 namespace velunta {

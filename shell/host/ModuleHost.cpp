@@ -1,4 +1,4 @@
-#include "shell/ModuleHost.h"
+#include "shell/host/ModuleHost.h"
 
 #include <exception>
 
@@ -6,10 +6,10 @@
 #include "common/ReturnPages.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
-#include "shell/MainMenu.h"
-#include "shell/MenuSounds.h"
-#include "shell/Popups.h"
-#include "shell/SubMenus.h"
+#include "shell/menus/MainMenu.h"
+#include "shell/menus/MenuSounds.h"
+#include "shell/popups/Popups.h"
+#include "shell/menus/SubMenus.h"
 
 namespace velunta {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/display/Container.h"
-#include "shell/ModuleSource.h"
+#include "shell/host/ModuleSource.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
 

@@ -1,4 +1,4 @@
-#include "shell/PlatformModuleSource.h"
+#include "shell/host/PlatformModuleSource.h"
 
 #include <filesystem>
 #include <stdexcept>

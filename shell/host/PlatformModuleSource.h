@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/ModuleSource.h"
+#include "shell/host/ModuleSource.h"
 
 namespace velunta {
 

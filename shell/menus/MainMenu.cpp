@@ -1,11 +1,11 @@
-#include "shell/MainMenu.h"
+#include "shell/menus/MainMenu.h"
 
 #include "common/ReturnPages.h"
 #include "platform/core/Log.h"
-#include "shell/MenuSounds.h"
-#include "shell/ModuleHost.h"
-#include "shell/Popups.h"
-#include "shell/SubMenus.h"
+#include "shell/menus/MenuSounds.h"
+#include "shell/host/ModuleHost.h"
+#include "shell/popups/Popups.h"
+#include "shell/menus/SubMenus.h"
 
 namespace velunta {
 

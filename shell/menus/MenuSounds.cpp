@@ -1,4 +1,4 @@
-#include "shell/MenuSounds.h"
+#include "shell/menus/MenuSounds.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "shell/ContentPictureLoader.h"
+#include "shell/menus/PictureMenu.h"
 
 #include <exception>
 
 #include "platform/core/Log.h"
-#include "shell/ShellToolkit.h"
+#include "common/widgets/Widgets.h"
 
 namespace velunta {
 

@@ -1,14 +1,14 @@
-#include "shell/SubMenus.h"
+#include "shell/menus/SubMenus.h"
 
 #include "common/ReturnPages.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
-#include "shell/MainMenu.h"
-#include "shell/MenuSounds.h"
-#include "shell/ModuleHost.h"
-#include "shell/Popups.h"
-#include "shell/ShellToolkit.h"
+#include "shell/menus/MainMenu.h"
+#include "shell/menus/MenuSounds.h"
+#include "shell/host/ModuleHost.h"
+#include "shell/popups/Popups.h"
+#include "common/widgets/Widgets.h"
 
 namespace velunta {
 

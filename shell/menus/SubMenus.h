@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/display/Container.h"
-#include "shell/ContentPictureLoader.h"
-#include "shell/MenuButtons.h"
+#include "shell/menus/PictureMenu.h"
+#include "common/widgets/ListenerBook.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
 

@@ -1,4 +1,4 @@
-#include "shell/Popups.h"
+#include "shell/popups/Popups.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,8 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/Mixer.h"
-#include "shell/MainMenu.h"
-#include "shell/MenuSounds.h"
+#include "shell/menus/MainMenu.h"
+#include "shell/menus/MenuSounds.h"
 
 namespace velunta {
 

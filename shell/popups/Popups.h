@@ -5,7 +5,7 @@
 #include "platform/display/Container.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
-#include "shell/ShellToolkit.h"
+#include "common/widgets/Widgets.h"
 
 namespace velunta {
 

@@ -1,4 +1,4 @@
-#include "shell/ContentDownloader.h"
+#include "shell/startup/ContentDownloader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "common/AppConstants.h"
 #include "common/ContentPaths.h"
 #include "platform/core/Log.h"
-#include "shell/DownloadPlan.h"
+#include "shell/startup/DownloadPlan.h"
 
 namespace velunta {
 

@@ -1,4 +1,4 @@
-#include "shell/DownloadPlan.h"
+#include "shell/startup/DownloadPlan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "shell/Main.h"
+#include "shell/startup/Main.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,8 +19,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextField.h"
 #include "platform/window/Window.h"
-#include "shell/PlatformModuleSource.h"
-#include "shell/PlatformShellToolkit.h"
+#include "shell/host/PlatformModuleSource.h"
+#include "common/widgets/PlatformWidgets.h"
 #include "shell/ShellScreens.h"
 
 namespace velunta {

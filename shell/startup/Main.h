@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/display/Container.h"
-#include "shell/ContentDownloader.h"
+#include "shell/startup/ContentDownloader.h"
 #include "shell/ShellContext.h"
 
 namespace velunta {

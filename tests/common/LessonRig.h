@@ -9,9 +9,9 @@
 
 #include "common/lesson/EventLoopTicker.h"
 #include "common/lesson/LessonPage.h"
-#include "common/lesson/PageFiles.h"
-#include "common/lesson/PagePictures.h"
-#include "common/lesson/PageSounds.h"
+#include "common/module/ContentFiles.h"
+#include "common/widgets/PictureSource.h"
+#include "common/module/SoundSource.h"
 #include "common/lesson/PageVisuals.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "LessonRig.h"
-#include "common/lesson/ContentFolderFiles.h"
+#include "common/module/ContentFolderFiles.h"
 
 using namespace velunta;
 using namespace velunta::testing;

@@ -9,7 +9,7 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Platform.h"
-#include "shell/ContentDownloader.h"
+#include "shell/startup/ContentDownloader.h"
 
 using namespace velunta;
 using Strings = std::vector<std::string>;

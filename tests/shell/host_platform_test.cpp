@@ -4,7 +4,7 @@
 
 #include "platform/sound/Channel.h"
 #include "platform_shell_rig.h"
-#include "shell/PlatformModuleSource.h"
+#include "shell/host/PlatformModuleSource.h"
 
 namespace velunta::testing {
 namespace {

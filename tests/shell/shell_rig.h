@@ -15,10 +15,10 @@
 #include "platform/display/Stage.h"
 #include "platform/sound/Channel.h"
 #include "platform/sound/Sound.h"
-#include "shell/ModuleSource.h"
+#include "shell/host/ModuleSource.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellScreens.h"
-#include "shell/ShellToolkit.h"
+#include "common/widgets/Widgets.h"
 #include "shell_rig_base.h"
 
 namespace velunta::testing {

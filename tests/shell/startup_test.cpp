@@ -16,7 +16,7 @@
 #include "platform/fs/Files.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextField.h"
-#include "shell/Main.h"
+#include "shell/startup/Main.h"
 #include "tests/shell/stand_in_pack.h"
 
 using namespace velunta;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "LessonRig.h"
-#include "modules/pengertian/PengertianLesson.h"
+#include "common/lesson/LessonSequence.h"
 
 namespace velunta::testing {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <utility>
 
-#include "modules/pengertian/PengertianLesson.h"
+#include "common/lesson/LessonSequence.h"
 
 using namespace velunta;
 using namespace velunta::pengertian;
