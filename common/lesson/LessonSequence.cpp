@@ -2,108 +2,93 @@
 
 #include <string>
 
-#include "common/lesson/PageVisuals.h"
+#include "common/module/ModuleContext.h"
+#include "common/widgets/Widgets.h"
 #include "platform/core/Log.h"
-#include "platform/display/Event.h"
+#include "platform/module/ModuleScope.h"
 #include "platform/timeline/TimelineBuilder.h"
 
-namespace velunta::pengertian {
+namespace velunta {
 
-PengertianLesson::PengertianLesson(const LessonServices& services, Container& root) : m_services(services) {
-    TimelineBuilder b(PAGE_COUNT);
-    for (int n = 1; n <= PAGE_COUNT; ++n)
+LessonSequence::LessonSequence(ModuleContext& context, LessonPlan plan)
+    : m_context(context), m_plan(std::move(plan)) {
+    TimelineBuilder b(m_plan.pageCount);
+    for (int n = 1; n <= m_plan.pageCount; ++n)
         b.script(n, [this, n](Clip& clip) {
             clip.stop();
             buildPage(n);
         });
-    PageVisuals* visuals = m_services.visuals;
-    b.place(CONTINUE_BUTTON, FIRST_BUTTON_PAGE, PAGE_COUNT, [visuals]() -> DisplayObjectPtr {
-        if (!visuals)
-            return nullptr;
-        auto button = visuals->makeArrowButton(BUTTON_BOX.width, BUTTON_BOX.height);
-        if (button) {
-            button->setX(BUTTON_BOX.x);
-            button->setY(BUTTON_BOX.y);
-        }
-        return button;
-    });
+    const LessonPlan::ContinueButton& button = m_plan.continueButton;
+    if (!button.name.empty()) {
+        Widgets* widgets = &context.widgets();
+        CardBox box = button.box;
+        b.place(button.name, button.firstPage, m_plan.pageCount, [widgets, box]() -> DisplayObjectPtr {
+            auto made = widgets->makeArrowButton(box.width, box.height);
+            made->setX(box.x);
+            made->setY(box.y);
+            return made;
+        });
+    }
     m_clip = std::make_shared<Clip>(b.build());
-    m_clip->setName("pengertian");
+    m_clip->setName(m_plan.name);
     m_clip->stop();
-    root.addChild(m_clip);
+    context.root().addChild(m_clip);
 }
 
-PengertianLesson::~PengertianLesson() {
+LessonSequence::~LessonSequence() {
     close();
     if (auto* parent = m_clip->parent())
         parent->removeChild(m_clip.get());
 }
 
-void PengertianLesson::start() { m_clip->tick(); } // enters frame 1
+void LessonSequence::start() { m_clip->tick(); } // enters frame 1
 
-void PengertianLesson::gotoAndStop(int frame) {
+void LessonSequence::gotoAndStop(int frame) {
     if (m_closed || m_ended)
         return;
     m_clip->gotoAndStop(frame);
 }
 
-DisplayObject* PengertianLesson::continueButton() const { return m_clip->getChildByName(CONTINUE_BUTTON); }
-
-void PengertianLesson::buildPage(int n) {
-    if (m_closed || m_ended)
-        return;
-    trace("MATERI PAGE: ", std::to_string(n));
-    LessonPageHooks hooks;
-    m_items.reset();
-    m_check.reset();
-    if (n == 7) {
-        m_items = std::make_shared<ItemPopups>();
-        hooks = m_items->hooks();
-    } else if (n == 11) {
-        m_check = std::make_shared<TwoChoiceCheck>();
-        hooks = m_check->hooks();
-    }
-    // The hooks hold no share of their object; the lesson keeps it while the page lives.
-    m_page = LessonPage::build(
-        pageSpec(n), m_services, *m_clip, [this, n](LessonPage::Finish how) { pageFinished(n, how); },
-        continueButton(), std::move(hooks));
+DisplayObject* LessonSequence::continueButton() const {
+    return m_plan.continueButton.name.empty() ? nullptr : m_clip->getChildByName(m_plan.continueButton.name);
 }
 
-void PengertianLesson::pageFinished(int n, LessonPage::Finish how) {
+void LessonSequence::buildPage(int n) {
     if (m_closed || m_ended)
         return;
-    if (n < PAGE_COUNT) {
+    trace(m_plan.pageTrace, std::to_string(n));
+    m_page = LessonPage::build(
+        m_plan.page(n), m_context, *m_clip, [this, n](LessonPage::Finish how) { pageFinished(n, how); },
+        continueButton());
+}
+
+void LessonSequence::pageFinished(int n, LessonPage::Finish how) {
+    if (m_closed || m_ended)
+        return;
+    if (n < m_plan.pageCount) {
         gotoAndStop(n + 1);
         return;
     }
-    if (how == LessonPage::Finish::Exit) {
-        trace("MATERI 11 -> MENU MATERI", "");
-        sendExit(EXIT_AT_END);
-    } else {
-        trace("MATERI 11 -> VELUNTA MATERI", "");
-        sendExit(EXIT_BY_CONTINUE);
-    }
-}
-
-void PengertianLesson::sendExit(const char* type) {
+    const bool atEnd = how == LessonPage::Finish::Exit;
+    trace(atEnd ? m_plan.traceAtEnd : m_plan.traceByContinue, "");
     m_ended = true;
-    // The host may unload the module while this event is delivered: nothing of the lesson runs
-    // after it, so it is the last statement here and every caller returns at once.
-    Event e(type, true);
-    m_clip->dispatchEvent(e);
+    // The host unloads the module while this event is delivered: nothing of the lesson runs after
+    // it, so it is the last statement here and every caller returns at once.
+    m_context.exit(atEnd ? m_plan.exitAtEnd : m_plan.exitByContinue);
 }
 
-void PengertianLesson::close() {
+void LessonSequence::close() {
     if (m_closed)
         return;
     m_closed = true;
     if (m_page)
         m_page->close();
-    if (m_items)
-        m_items->close();
-    if (m_check)
-        m_check->close();
     m_clip->close();
 }
 
-} // namespace velunta::pengertian
+void startLesson(ModuleContext& context, LessonPlan plan) {
+    auto lesson = context.scope().adopt(std::make_shared<LessonSequence>(context, std::move(plan)));
+    lesson->start(); // page 1 at once
+}
+
+} // namespace velunta

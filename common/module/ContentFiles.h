@@ -4,18 +4,18 @@
 
 namespace velunta {
 
-// Resolves a relative content path ("image/materi1/m1_title.png") to the location the loaders
-// take, and tells whether the file is there and how large it is (for the page's log lines).
-class PageFiles {
-public:
-    struct Info {
-        std::string location;
-        bool exists { false };
-        int64_t size { 0 };
-    };
+// What the content store holds at a relative path: the file's native path, whether it is there
+// and how large it is (for trace lines and for the few owners that test before they load).
+struct ContentFacts {
+    std::string nativePath;
+    bool exists { false };
+    int64_t size { 0 };
+};
 
-    virtual ~PageFiles() = default;
-    virtual Info describe(const std::string& relativePath) const = 0;
+class ContentFiles {
+public:
+    virtual ~ContentFiles() = default;
+    virtual ContentFacts describe(const std::string& relativePath) const = 0;
 };
 
 } // namespace velunta

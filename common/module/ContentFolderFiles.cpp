@@ -5,16 +5,16 @@
 
 namespace velunta {
 
-PageFiles::Info ContentFolderFiles::describe(const std::string& relativePath) const {
-    Info info;
-    info.location = m_folder + "/" + relativePath;
+ContentFacts ContentFolderFiles::describe(const std::string& relativePath) const {
+    ContentFacts facts;
+    facts.nativePath = m_folder + "/" + relativePath;
     std::error_code ec;
-    info.exists = std::filesystem::is_regular_file(info.location, ec);
-    if (info.exists) {
-        auto size = std::filesystem::file_size(info.location, ec);
-        info.size = ec ? 0 : static_cast<int64_t>(size);
+    facts.exists = std::filesystem::is_regular_file(facts.nativePath, ec);
+    if (facts.exists) {
+        auto size = std::filesystem::file_size(facts.nativePath, ec);
+        facts.size = ec ? 0 : static_cast<int64_t>(size);
     }
-    return info;
+    return facts;
 }
 
 } // namespace velunta

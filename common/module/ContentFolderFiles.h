@@ -5,14 +5,12 @@
 
 namespace velunta {
 
-// Content paths under one folder on disk (the content store): location = folder + "/" + path.
-// The pages' paths are fixed in their tables.
-class ContentFolderFiles final : public PageFiles {
+// Content paths under one folder on disk (the content store): native path = folder + "/" + path.
+class ContentFolderFiles final : public ContentFiles {
 public:
     explicit ContentFolderFiles(std::string folder) : m_folder(std::move(folder)) {}
 
-    Info describe(const std::string& relativePath) const override;
-    const std::string& folder() const { return m_folder; }
+    ContentFacts describe(const std::string& relativePath) const override;
 
 private:
     std::string m_folder;

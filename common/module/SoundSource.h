@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,35 +7,38 @@
 
 namespace velunta {
 
-// A playing channel of a lesson page's narration or backsound.
-class PageChannel {
+// A playing channel of a narration, a backsound or an effect. Closing it stops it.
+class SoundChannel : public Closeable {
 public:
-    virtual ~PageChannel() = default;
     // Playback position in milliseconds (follows the run's clock, the manual one in tests).
     virtual double positionMs() const = 0;
     // The end notice (after the last loop), on the main thread; an empty function detaches it.
     virtual void setOnEnd(std::function<void()> fn) = 0;
     // Stops playback; no end notice follows.
     virtual void stop() = 0;
+    void close() override { stop(); }
 };
 
 // A loaded sound.
-class PageSound {
+class ContentSound {
 public:
-    virtual ~PageSound() = default;
-    // Null when the sound output refuses to start a channel.
-    virtual std::shared_ptr<PageChannel> play(double startMs, int loops, double volume) = 0;
+    virtual ~ContentSound() = default;
+    // Plays from startMs, loops times in all (0 and 1 both play once), at volume (0-1). Null when
+    // the sound output refuses to start a channel.
+    virtual std::shared_ptr<SoundChannel> play(double startMs, int loops, double volume) = 0;
 };
 
-// Where a lesson page gets its sounds from: an asynchronous load with one notice on the main
-// thread; closing the handle cancels it (no notice afterwards).
-class PageSounds {
+// Where sounds come from: content-store MP3 files by relative path ("audio/materi1.mp3"). An
+// asynchronous load with one notice on the main thread, never inside loadSound; closing the
+// handle cancels it (no notice afterwards) and stops whatever the sound plays.
+class SoundSource {
 public:
-    using Done = std::function<void(std::shared_ptr<PageSound> sound)>;
+    using Done = std::function<void(std::shared_ptr<ContentSound> sound)>;
     using Failed = std::function<void(const std::string& message)>;
 
-    virtual ~PageSounds() = default;
-    virtual std::shared_ptr<Closeable> loadSound(const std::string& location, Done done, Failed failed) = 0;
+    virtual ~SoundSource() = default;
+    virtual std::shared_ptr<Closeable> loadSound(const std::string& relativePath, Done done,
+                                                 Failed failed) = 0;
 };
 
 } // namespace velunta

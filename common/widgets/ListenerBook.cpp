@@ -1,38 +1,31 @@
 #include "common/widgets/ListenerBook.h"
 
+#include <algorithm>
+
 namespace velunta {
 
-void MenuButtons::wireClick(DisplayObject* holder, std::function<void()> handler) {
-    if (!holder)
-        return;
-    m_listeners[holder].push_back(holder->addEventListener(events::CLICK, [handler](Event&) { handler(); }));
-    holder->setButtonMode(true);
-    holder->setUseHandCursor(false);
+ListenerId ListenerBook::listen(DisplayObject& target, const std::string& type, EventListener fn) {
+    ListenerId id = target.addEventListener(type, std::move(fn));
+    m_entries.push_back({ target.weak_from_this(), &target, id });
+    return id;
 }
 
-void MenuButtons::wireHover(DisplayObject* holder, std::function<void(DisplayObject*)> over,
-                            std::function<void(DisplayObject*)> out) {
-    if (!holder)
-        return;
-    auto& ids = m_listeners[holder];
-    ids.push_back(holder->addEventListener(events::MOUSE_OVER, [over, holder](Event&) { over(holder); }));
-    ids.push_back(holder->addEventListener(events::MOUSE_OUT, [out, holder](Event&) { out(holder); }));
+void ListenerBook::clear(DisplayObject& target) {
+    std::erase_if(m_entries, [&](const Entry& e) {
+        if (e.key != &target)
+            return false;
+        if (auto t = e.target.lock())
+            t->removeEventListener(e.id);
+        return true;
+    });
 }
 
-void MenuButtons::clear(DisplayObject* holder) {
-    auto it = m_listeners.find(holder);
-    if (it == m_listeners.end())
-        return;
-    for (ListenerId id : it->second)
-        holder->removeEventListener(id);
-    m_listeners.erase(it);
-}
-
-DisplayObject* MenuButtons::find(const std::vector<ContainerPtr>& holders, const std::string& name) {
-    for (const auto& h : holders)
-        if (h->name() == name)
-            return h.get();
-    return nullptr;
+void ListenerBook::clearAll() {
+    auto entries = std::move(m_entries);
+    m_entries.clear();
+    for (auto& e : entries)
+        if (auto t = e.target.lock())
+            t->removeEventListener(e.id);
 }
 
 } // namespace velunta

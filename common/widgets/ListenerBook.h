@@ -1,33 +1,36 @@
 #pragma once
-#include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/display/Container.h"
+#include "platform/display/DisplayObject.h"
 
 namespace velunta {
 
-// The pointer listeners a menu puts on its picture holders. A holder is the button: it shows the
-// arrow cursor, since the picture is the control. The book keeps each holder's listeners so that
-// a menu can take them off again.
-class MenuButtons {
+// The pointer listeners one owner puts on display objects it does not own outright (a menu's
+// picture holders, a page's cards), kept so that it can take them off again: one target's, or all
+// of them. Targets are held weakly; one that has gone is skipped. The book takes its listeners off
+// when it ends.
+class ListenerBook {
 public:
-    // A click handler; the holder becomes a button.
-    void wireClick(DisplayObject* holder, std::function<void()> handler);
-    // Hover handlers, each given the holder.
-    void wireHover(DisplayObject* holder, std::function<void(DisplayObject*)> over,
-                   std::function<void(DisplayObject*)> out);
-    // Takes off every listener this book put on the holder.
-    void clear(DisplayObject* holder);
-    // Forgets every holder without touching them (their layer is going away).
-    void forgetAll() { m_listeners.clear(); }
+    ListenerBook() = default;
+    ~ListenerBook() { clearAll(); }
+    ListenerBook(const ListenerBook&) = delete;
+    ListenerBook& operator=(const ListenerBook&) = delete;
 
-    // The holder of that name, or null.
-    static DisplayObject* find(const std::vector<ContainerPtr>& holders, const std::string& name);
+    ListenerId listen(DisplayObject& target, const std::string& type, EventListener fn);
+    // Takes off every listener this book put on the target.
+    void clear(DisplayObject& target);
+    void clearAll();
+    bool empty() const { return m_entries.empty(); }
 
 private:
-    std::map<DisplayObject*, std::vector<ListenerId>> m_listeners;
+    struct Entry {
+        std::weak_ptr<DisplayObject> target;
+        const DisplayObject* key;
+        ListenerId id;
+    };
+    std::vector<Entry> m_entries;
 };
 
 } // namespace velunta

@@ -1,11 +1,7 @@
 #include "common/widgets/PlatformWidgets.h"
 
-#include <stdexcept>
-
-#include "platform/display/Bitmap.h"
 #include "platform/display/Filter.h"
 #include "platform/display/Shape.h"
-#include "platform/image/ImageLoader.h"
 #include "platform/text/TextField.h"
 
 namespace velunta {
@@ -23,8 +19,8 @@ TextFormat formatOf(const TextStyle& style) {
     return f;
 }
 
-// A text field seen as the shell's text box.
-class PlatformText final : public ShellText {
+// A text field seen as a text box.
+class PlatformText final : public TextBox {
 public:
     explicit PlatformText(TextFieldPtr field) : m_field(std::move(field)) {}
     DisplayObjectPtr object() override { return m_field; }
@@ -39,7 +35,7 @@ private:
 
 } // namespace
 
-DisplayObjectPtr PlatformShellToolkit::makeRect(float width, float height, uint32_t colour, float alpha) {
+DisplayObjectPtr PlatformWidgets::makeRect(float width, float height, uint32_t colour, float alpha) {
     auto shape = std::make_shared<Shape>();
     shape->beginFill(colour, alpha);
     shape->drawRect(0, 0, width, height);
@@ -47,7 +43,7 @@ DisplayObjectPtr PlatformShellToolkit::makeRect(float width, float height, uint3
     return shape;
 }
 
-DisplayObjectPtr PlatformShellToolkit::makePanel(const PanelStyle& style) {
+DisplayObjectPtr PlatformWidgets::makePanel(const PanelStyle& style) {
     auto shape = std::make_shared<Shape>();
     if (style.lineThickness > 0)
         shape->lineStyle(style.lineThickness, style.lineColour, style.lineAlpha);
@@ -64,7 +60,7 @@ DisplayObjectPtr PlatformShellToolkit::makePanel(const PanelStyle& style) {
     return shape;
 }
 
-DisplayObjectPtr PlatformShellToolkit::makeArrow(float size, uint32_t colour) {
+DisplayObjectPtr PlatformWidgets::makeArrow(float size, uint32_t colour) {
     // A head and a shaft, pointing left, inside the size x size box.
     const float s = size;
     auto shape = std::make_shared<Shape>();
@@ -82,7 +78,7 @@ DisplayObjectPtr PlatformShellToolkit::makeArrow(float size, uint32_t colour) {
     return shape;
 }
 
-ShellTextPtr PlatformShellToolkit::makeText(const TextSpec& spec) {
+TextBoxPtr PlatformWidgets::makeText(const TextSpec& spec) {
     auto field = std::make_shared<TextField>();
     field->setSelectable(false);
     field->setMouseEnabled(false);
@@ -99,17 +95,30 @@ ShellTextPtr PlatformShellToolkit::makeText(const TextSpec& spec) {
     return std::make_shared<PlatformText>(field);
 }
 
-DisplayObjectPtr PlatformShellToolkit::makePicture(PicturePtr picture) {
-    auto bitmap = std::make_shared<Bitmap>(std::move(picture), true);
-    bitmap->setMouseEnabled(false);
-    return bitmap;
+DisplayObjectPtr PlatformWidgets::makeArrowButton(float w, float h) {
+    auto button = std::make_shared<Shape>();
+    // A dark rounded plate with a light outline and a right-pointing arrow.
+    button->lineStyle(2, 0xE8F5EC, 0.9f);
+    button->beginFill(0x16352B, 0.92f);
+    button->drawRoundRect(0, 0, w, h, h * 0.5f);
+    button->endFill();
+    button->lineStyle();
+    float cx = w / 2, cy = h / 2, s = h * 0.28f;
+    button->beginFill(0xFFFFFF, 1);
+    button->drawRect(cx - s * 1.4f, cy - s * 0.3f, s * 1.4f, s * 0.6f);
+    button->moveTo(cx, cy - s);
+    button->lineTo(cx + s * 1.2f, cy);
+    button->lineTo(cx, cy + s);
+    button->lineTo(cx, cy - s);
+    button->endFill();
+    button->setButtonMode(true);
+    button->setUseHandCursor(true);
+    return button;
 }
 
-std::shared_ptr<Closeable> PlatformShellToolkit::loadPicture(const std::string& relativePath, PictureLoaded loaded,
-                                                             PictureFailed failed) {
-    if (!loaded || !failed)
-        throw std::invalid_argument("picture load without its notices: " + relativePath);
-    return m_images.load(relativePath, std::move(loaded), std::move(failed));
+void PlatformWidgets::applyShadow(DisplayObject& object, const ShadowSpec& s) {
+    object.setFilters({ std::make_shared<DropShadowFilter>(s.distance, s.angle, s.rgb, s.alpha, s.blurX,
+                                                           s.blurY, s.strength, s.quality) });
 }
 
 } // namespace velunta

@@ -1,19 +1,19 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/core/Closeable.h"
+#include "platform/display/Container.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/image/Picture.h"
 
 namespace velunta {
 
-// The drawing and picture services the shell's screens are built from. The run's owner supplies
-// one made of the platform's shapes, text fields, bitmaps and image loader; tests supply plain
-// display objects with the same bounds, so layout, hit testing and texts can be checked headless.
+// The drawn things the shell and the modules build their screens from: rectangles, rounded
+// panels, arrows, text boxes in the app's fonts, shadows, and the buttons made of them. The run's
+// owner supplies one made of the platform's shapes and text fields (PlatformWidgets); tests supply
+// plain display objects with the same bounds, so layout, hit testing and texts can be checked
+// headless.
 
 struct PanelStyle {
     float width { 0 };
@@ -54,11 +54,23 @@ struct TextSpec {
     std::vector<TextRun> runs;
 };
 
+// A drop shadow as the filter takes it: offset, colour, blur, strength and passes.
+struct ShadowSpec {
+    float distance { 7 };
+    float angle { 90 };
+    uint32_t rgb { 0x000000 };
+    float alpha { 0.32f };
+    float blurX { 10 };
+    float blurY { 10 };
+    float strength { 1.1f };
+    int quality { 2 };
+};
+
 // A text box on the display tree: not selectable, takes no pointer input, its own wheel scrolling
 // off. Lines are numbered from 1; the top line is the first visible one.
-class ShellText {
+class TextBox {
 public:
-    virtual ~ShellText() = default;
+    virtual ~TextBox() = default;
     virtual DisplayObjectPtr object() = 0;
     virtual std::string text() const = 0;
     virtual int topLine() const = 0;
@@ -67,28 +79,49 @@ public:
     virtual int lastTopLine() const = 0;
 };
 
-using ShellTextPtr = std::shared_ptr<ShellText>;
+using TextBoxPtr = std::shared_ptr<TextBox>;
 
-class ShellToolkit {
+class Widgets {
 public:
-    virtual ~ShellToolkit() = default;
+    // The light text and outline colours of the drawn buttons.
+    static constexpr uint32_t LABEL_COLOUR = 0xFFFFFF;
+    static constexpr uint32_t ARROW_COLOUR = 0xE8F1FF;
+    static constexpr uint32_t SMALL_BUTTON_FILL = 0x2E7D32;
+    static constexpr uint32_t SMALL_BUTTON_LINE = 0xA5D6A7;
+    static constexpr float SMALL_BUTTON_W = 140;
+    static constexpr float SMALL_BUTTON_H = 46;
 
-    // A filled rectangle at (0, 0).
+    virtual ~Widgets() = default;
+
+    // A filled rectangle at (0, 0); it takes the pointer (a dimming or a box is a target).
     virtual DisplayObjectPtr makeRect(float width, float height, uint32_t colour, float alpha) = 0;
-    // A rounded, optionally outlined and shadowed panel at (0, 0).
+    // A rounded, optionally outlined and shadowed panel at (0, 0); it takes the pointer.
     virtual DisplayObjectPtr makePanel(const PanelStyle& style) = 0;
-    // A left-pointing arrow inside a size × size box at (0, 0).
+    // A left-pointing arrow inside a size × size box at (0, 0); no pointer input.
     virtual DisplayObjectPtr makeArrow(float size, uint32_t colour) = 0;
-    virtual ShellTextPtr makeText(const TextSpec& spec) = 0;
-    // A decoded picture at its natural size, its top left at (0, 0).
-    virtual DisplayObjectPtr makePicture(PicturePtr picture) = 0;
+    virtual TextBoxPtr makeText(const TextSpec& spec) = 0;
+    // A clickable button of width x height showing a right-pointing arrow and no text: the
+    // continue button that a module places over its pages.
+    virtual DisplayObjectPtr makeArrowButton(float width, float height) = 0;
+    // Gives the object a drop shadow that stays until the object goes.
+    virtual void applyShadow(DisplayObject& object, const ShadowSpec& shadow) = 0;
 
-    using PictureLoaded = std::function<void(PicturePtr picture, int width, int height)>;
-    using PictureFailed = std::function<void(const std::string& error)>;
-    // Decodes a content-store file off the main thread. Exactly one callback runs, in a later
-    // turn, unless the returned load is closed (or dropped) first. Throws when it cannot start.
-    virtual std::shared_ptr<Closeable> loadPicture(const std::string& relativePath, PictureLoaded loaded,
-                                                   PictureFailed failed) = 0;
+    // Built from the above.
+
+    // A text item in the sans font, centred in its box, not selectable, taking no pointer input.
+    TextBoxPtr createText(const std::string& text, float size, bool bold, uint32_t colour, float width,
+                          float height, bool wrap = false);
+    // A button of one click target under the hand cursor: a panel in `style` with the label
+    // centred on it in bold light text of that size, in a box as wide as the panel and
+    // `labelHeight` high.
+    ContainerPtr createLabelledButton(const std::string& name, const PanelStyle& style,
+                                      const std::string& label, float labelSize, float labelHeight);
+    // The drawn "Kembali" button: a panel in `style`, a light arrow pointing left at its left and the
+    // bold label to the arrow's right, both centred on the panel's height; one click target under
+    // the hand cursor. The caller places it and attaches its handlers.
+    ContainerPtr createBackButton(const std::string& name, const PanelStyle& style);
+    // A small rounded, outlined, shadowed button with its label centred; one click target.
+    ContainerPtr createSmallButton(const std::string& label);
 };
 
 } // namespace velunta

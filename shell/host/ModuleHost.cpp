@@ -4,25 +4,35 @@
 
 #include "common/ExitEvents.h"
 #include "common/ReturnPages.h"
+#include "common/widgets/Widgets.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "shell/host/ModuleTable.h"
 #include "shell/menus/MainMenu.h"
 #include "shell/menus/MenuSounds.h"
-#include "shell/popups/Popups.h"
 #include "shell/menus/SubMenus.h"
+#include "shell/popups/Popups.h"
 
 namespace velunta {
 
 ModuleHost::ModuleHost(ShellContext& context, ShellParts& parts) : m_context(context), m_parts(parts) {}
 
 ModuleHost::~ModuleHost() {
-    *m_alive = false;
+    m_liveness.end();
     if (m_run)
         EventLoop::guard([this] { m_run->unload(); }, "UNLOAD ERROR");
 }
 
-void ModuleHost::openModule(const std::string& relativePath) {
+bool ModuleHost::moduleFileExists(const std::string& key) {
+    return m_context.modules().exists(modulePath(key));
+}
+
+void ModuleHost::openModule(const std::string& key, const std::string& returnTo) {
+    const std::string relativePath = modulePath(key);
     trace("OPEN MODULE: ", relativePath);
+    m_module_return_page = returnTo;
+    const ModuleRow* row = moduleRow(key);
+    m_intro_started = row && !row->backButton;
     unloadCurrentModule();
     removeModuleBackButton();
     m_parts.mainMenu->hideMenuLayer();
@@ -44,15 +54,15 @@ void ModuleHost::openModule(const std::string& relativePath) {
         loader->addEventListener(EXIT_PAGE_MATERI_MENU, [this](Event& e) { moduleMateriExit(e); }));
     m_context.mainContainer().addChild(loader);
 
-    std::weak_ptr<bool> alive = m_alive;
+    auto watch = m_liveness.watch();
     Container* expected = loader.get();
     ModuleSource::Notices notices;
-    notices.loaded = [this, alive, expected] {
-        if (alive.lock() && m_current_loader.get() == expected)
+    notices.loaded = [this, watch, expected] {
+        if (watch && m_current_loader.get() == expected)
             moduleLoaded();
     };
-    notices.failed = [this, alive, expected](const std::string& text) {
-        if (alive.lock() && m_current_loader.get() == expected)
+    notices.failed = [this, watch, expected](const std::string& text) {
+        if (watch && m_current_loader.get() == expected)
             moduleLoadError(text);
     };
     notices.unloadFailed = [](const std::string& text) { trace("UNLOAD ERROR: ", text); };
@@ -70,7 +80,7 @@ void ModuleHost::moduleLoaded() {
     trace("MODULE LOADED");
     m_loaded = true;
     m_context.mainContainer().raiseToTop(m_current_loader.get());
-    if (!m_context.introStarted())
+    if (!m_intro_started)
         createModuleBackButton();
     m_context.bringDownloadIndicatorToFront();
 }
@@ -82,7 +92,7 @@ void ModuleHost::moduleLoadError(const std::string& text) {
 }
 
 void ModuleHost::cannotOpen(const std::string& message) {
-    m_context.setIntroStarted(false);
+    m_intro_started = false;
     returnToModuleSource();
     showModuleError(message);
 }
@@ -94,16 +104,15 @@ void ModuleHost::showModuleError(const std::string& message) {
 
 void ModuleHost::createModuleBackButton() {
     removeModuleBackButton();
-    PanelStyle style;
-    style.width = BACK_W;
-    style.height = BACK_H;
-    style.cornerRadius = 18;
-    style.fillColour = 0x14213D;
-    style.fillAlpha = 0.92f;
-    style.lineThickness = 2;
-    style.lineColour = 0xE8F1FF;
-    style.shadowAlpha = 0.35f;
-    auto button = m_parts.popups->createBackButton("moduleBackBtn", style);
+    constexpr PanelStyle STYLE { .width = BACK_W,
+                                 .height = BACK_H,
+                                 .cornerRadius = 18,
+                                 .fillColour = 0x14213D,
+                                 .fillAlpha = 0.92f,
+                                 .lineThickness = 2,
+                                 .lineColour = 0xE8F1FF,
+                                 .shadowAlpha = 0.35f };
+    auto button = m_context.widgets().createBackButton("moduleBackBtn", STYLE);
     button->setX(BACK_X);
     button->setY(BACK_Y);
     button->addEventListener(events::MOUSE_OVER, [this](Event&) { moduleBackOver(); });
@@ -132,7 +141,7 @@ void ModuleHost::onModuleBack() {
 }
 
 void ModuleHost::closeFromExitEvent(Event& e) {
-    m_context.setIntroStarted(false);
+    m_intro_started = false;
     e.stopPropagation();
     removeModuleBackButton();
     unloadCurrentModule();
@@ -146,12 +155,12 @@ void ModuleHost::moduleHome(Event& e) {
 
 void ModuleHost::moduleMateriExit(Event& e) {
     trace("MODULE EXIT: ", e.type);
-    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
+    m_module_return_page = PAGE_MATERI_MENU;
     closeFromExitEvent(e);
 }
 
 void ModuleHost::returnToModuleSource() {
-    const std::string page = m_context.moduleReturnPage();
+    const std::string page = m_module_return_page;
     trace("RETURN TO: ", page);
     if (page == PAGE_PENDAHULUAN) {
         m_parts.subMenus->showPendahuluanMenu();
@@ -160,7 +169,7 @@ void ModuleHost::returnToModuleSource() {
     } else if (page == PAGE_MATERI_MENU) {
         m_parts.subMenus->restoreMateriMenu();
     } else {
-        m_context.setModuleReturnPage(PAGE_MAIN_MENU);
+        m_module_return_page = PAGE_MAIN_MENU;
         m_parts.subMenus->removeMateriMenu();
         if (!m_parts.mainMenu->showExistingLayer())
             m_parts.mainMenu->showMenu();
@@ -190,7 +199,7 @@ void ModuleHost::unloadCurrentModule() {
     }
     EventLoop::guard([&] { Popups::removeOverlaySafe(loader.get()); }, "UNLOAD REMOVE");
     // The module may be dispatching on this container right now: let it go at the end of the turn.
-    m_context.loop().deferToEndOfTurn([loader, run] {});
+    m_context.loop().releaseAtEndOfTurn(loader, run);
 }
 
 void ModuleHost::removeModuleBackButton() { m_parts.popups->discardButton(m_module_back_btn); }

@@ -7,10 +7,6 @@
 
 namespace velunta {
 
-// A module file's path relative to the install folder, as the menus form it from the key and as
-// the shell's messages show it: "modules/<key>.so".
-inline std::string modulePath(const std::string& key) { return "modules/" + key + ".so"; }
-
 // One module file loading or running in the module slot.
 class ModuleRun {
 public:

@@ -49,7 +49,7 @@ ModuleRunPtr PlatformModuleSource::load(const std::string& relativePath, Contain
     const std::string key = keyOf(relativePath);
     if (key.empty())
         throw std::invalid_argument("not a module file path: " + relativePath);
-    ModuleHandlePtr handle = m_loader.load(key, std::move(root));
+    ModuleHandlePtr handle = m_loader.load(key, std::move(root), m_make_context);
     if (notices.loaded)
         handle->setOnLoaded(std::move(notices.loaded));
     if (auto failed = std::move(notices.failed))

@@ -1,11 +1,13 @@
 #include "shell/menus/MainMenu.h"
 
-#include "common/ReturnPages.h"
+#include <iterator>
+
 #include "platform/core/Log.h"
-#include "shell/menus/MenuSounds.h"
 #include "shell/host/ModuleHost.h"
-#include "shell/popups/Popups.h"
+#include "shell/host/ModuleTable.h"
+#include "shell/menus/MenuSounds.h"
 #include "shell/menus/SubMenus.h"
+#include "shell/popups/Popups.h"
 
 namespace velunta {
 
@@ -34,15 +36,22 @@ constexpr MenuPicture MENU_PICTURES[] = {
     { "dekorasi_rumput.png", "dekorRumput", 0, 640, 1280, 0 },
     { "dekorasi_daun.png", "dekorDaun", 20, 100, 170, 0 },
 };
+static_assert(std::size(MENU_PICTURES) == MainMenu::REQUIRED_MENU_COUNT);
+
+constexpr PictureMenuSpec MENU { "menuLayer",
+                                 MainMenu::FOLDER,
+                                 MENU_PICTURES,
+                                 PictureFit::StretchElseWidthElseHeight,
+                                 true,
+                                 true,
+                                 MainMenu::HOVER_SCALE,
+                                 "MENU",
+                                 "MAIN MENU REVEAL" };
 
 } // namespace
 
 MainMenu::MainMenu(ShellContext& context, ShellParts& parts)
-    : m_context(context), m_parts(parts), m_loader(context) {}
-
-MainMenu::~MainMenu() { m_loader.closeAll(); }
-
-DisplayObject* MainMenu::holder(const std::string& name) const { return MenuButtons::find(m_holders, name); }
+    : m_context(context), m_parts(parts), m_menu(context, MENU) {}
 
 void MainMenu::showMenu() {
     trace("SHOW MAIN MENU");
@@ -50,154 +59,51 @@ void MainMenu::showMenu() {
     m_parts.host->removeModuleBackButton();
     m_context.removeLoadingUI();
     m_parts.subMenus->removeMateriMenu();
-    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
     if (showExistingLayer()) {
         m_parts.sounds->prepareClickSound();
         return;
     }
-    buildMenu();
-}
-
-bool MainMenu::showExistingLayer() {
-    if (!m_menu_layer || !m_menu_layer->parent())
-        return false;
-    m_menu_layer->setVisible(true);
-    m_menu_layer->parent()->raiseToTop(m_menu_layer.get());
-    m_menu_ready = true;
-    m_parts.sounds->playMenuBGM();
-    return true;
-}
-
-void MainMenu::hideMenuLayer() {
-    if (m_menu_layer && m_menu_layer->parent())
-        m_menu_layer->setVisible(false);
-}
-
-void MainMenu::buildMenu() {
-    if (m_menu_layer)
-        Popups::removeOverlaySafe(m_menu_layer.get());
-    m_loader.closeAll();
-    m_holders.clear();
-    m_buttons.forgetAll();
-    m_menu_layer = std::make_shared<Container>();
-    m_menu_layer->setName("menuLayer");
-    m_context.mainContainer().addChild(m_menu_layer);
-    m_loaded_menu_count = 0;
-    m_menu_ready = false;
-    m_menu_animating = false;
-    for (const auto& p : MENU_PICTURES)
-        loadMenuImage(p.file, p.name, p.x, p.y, p.width, p.height);
-    if (m_loaded_menu_count >= REQUIRED_MENU_COUNT)
-        startMenuAnimation();
+    m_menu.build(controls(), [this] { activateMenu(); });
     m_parts.sounds->prepareClickSound();
     m_parts.sounds->playMenuBGM();
 }
 
-ContainerPtr MainMenu::loadMenuImage(const std::string& file, const std::string& name, float x, float y,
-                                     float targetWidth, float targetHeight) {
-    PictureRequest request { FOLDER, file, name, x, y, targetWidth, targetHeight,
-                             PictureSizing::StretchElseWidthElseHeight };
-    Container* layer = m_menu_layer.get();
-    auto h = m_loader.load(*m_menu_layer, request,
-                           [this, file, layer](ContentPictureLoader::Outcome outcome, const std::string& detail, Container&) {
-                               if (layer != m_menu_layer.get())
-                                   return;
-                               ContentPictureLoader::traceFailure("MENU", outcome, file, detail);
-                               menuAssetFinished(file);
-                           });
-    m_holders.push_back(h);
-    return h;
+bool MainMenu::showExistingLayer() {
+    if (!m_menu.showAgain())
+        return false;
+    m_parts.sounds->playMenuBGM();
+    return true;
 }
 
-void MainMenu::menuAssetFinished(const std::string& file) {
-    ++m_loaded_menu_count;
-    trace("MENU ASSET SETTLED: ", file);
-    // While the menu is still being built the reveal waits for the last loader call.
-    if (m_loaded_menu_count == REQUIRED_MENU_COUNT && static_cast<int>(m_holders.size()) == REQUIRED_MENU_COUNT)
-        startMenuAnimation();
+std::vector<MenuControl> MainMenu::controls() {
+    // Every handler plays the click first; the menu ignores them until it is ready.
+    auto clicked = [this](auto then) {
+        return [this, then] {
+            m_parts.sounds->playClickSound();
+            then();
+        };
+    };
+    std::vector<MenuControl> list = {
+        { "btnPendahuluan", clicked([this] { m_parts.subMenus->showPendahuluanMenu(); }) },
+        { "btnMateri", clicked([this] { m_parts.subMenus->showMateriMenu(); }) },
+        { "btnPenutup", clicked([this] { m_parts.subMenus->showPenutupMenu(); }) },
+        { "btnRujukan", clicked([this] { m_parts.popups->showRujukanPopup(); }) },
+        // The switch plays its own click; help and exit test the menu's readiness themselves.
+        { "iconSuara", [this] { m_parts.sounds->onSound(); } },
+        { "iconBantuan", [this] { m_parts.popups->onHelp(); } },
+        { "iconKeluar", [this] { m_parts.popups->onExit(); } },
+    };
+    for (const ModuleRow* row : modulesOpenedFrom(ModuleOpener::MainMenu))
+        list.push_back(
+            { row->button, clicked([this, row] { m_parts.host->openModule(row->key, row->returnPage); }) });
+    return list;
 }
-
-void MainMenu::startMenuAnimation() {
-    if (m_menu_ready || m_menu_animating)
-        return;
-    m_menu_animating = true;
-    trace("MAIN MENU REVEAL");
-    for (const auto& h : m_holders)
-        showMenuObject(h.get());
-    activateMenu();
-}
-
-void MainMenu::showMenuObject(DisplayObject* holder) { ContentPictureLoader::showHolder(holder); }
 
 void MainMenu::activateMenu() {
-    setupButton(holder("btnPendahuluan"), [this] { onPendahuluan(); });
-    setupButton(holder("btnMateri"), [this] { onMateri(); });
-    setupButton(holder("btnPenutup"), [this] { onPenutup(); });
-    setupButton(holder("btnProfil"), [this] { onProfil(); });
-    setupButton(holder("btnRujukan"), [this] { onRujukan(); });
-    setupButton(holder("iconSuara"), [this] { m_parts.sounds->onSound(); });
-    setupButton(holder("iconBantuan"), [this] { m_parts.popups->onHelp(); });
-    setupButton(holder("iconKeluar"), [this] { m_parts.popups->onExit(); });
-    m_menu_ready = true;
-    m_menu_animating = false;
     if (auto* icon = holder("iconSuara")) {
         m_parts.sounds->setSoundIcon(icon->weak_from_this());
         m_parts.sounds->updateSoundIcon();
     }
-}
-
-void MainMenu::setupButton(DisplayObject* holder, std::function<void()> handler) {
-    if (!holder)
-        return;
-    if (holder->isContainer())
-        static_cast<Container*>(holder)->setMouseChildren(false);
-    m_buttons.clear(holder);
-    m_buttons.wireClick(holder, std::move(handler));
-    m_buttons.wireHover(holder, [this](DisplayObject* h) { buttonOver(h); }, [this](DisplayObject* h) { buttonOut(h); });
-}
-
-void MainMenu::buttonOver(DisplayObject* holder) {
-    if (m_menu_ready)
-        holder->setScale(HOVER_SCALE);
-}
-
-void MainMenu::buttonOut(DisplayObject* holder) { holder->setScale(1); }
-
-void MainMenu::onPendahuluan() {
-    if (!m_menu_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_parts.subMenus->showPendahuluanMenu();
-}
-
-void MainMenu::onMateri() {
-    if (!m_menu_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
-    m_parts.subMenus->showMateriMenu();
-}
-
-void MainMenu::onPenutup() {
-    if (!m_menu_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_parts.subMenus->showPenutupMenu();
-}
-
-void MainMenu::onProfil() {
-    if (!m_menu_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
-    m_parts.host->openModule(modulePath("profil"));
-}
-
-void MainMenu::onRujukan() {
-    if (!m_menu_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_parts.popups->showRujukanPopup();
 }
 
 } // namespace velunta

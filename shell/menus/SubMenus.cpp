@@ -1,18 +1,16 @@
 #include "shell/menus/SubMenus.h"
 
-#include "common/ReturnPages.h"
+#include <iterator>
+
+#include "common/widgets/Widgets.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
-#include "platform/display/Stage.h"
+#include "shell/host/ModuleHost.h"
 #include "shell/menus/MainMenu.h"
 #include "shell/menus/MenuSounds.h"
-#include "shell/host/ModuleHost.h"
 #include "shell/popups/Popups.h"
-#include "common/widgets/Widgets.h"
 
 namespace velunta {
-
-using Outcome = ContentPictureLoader::Outcome;
 
 namespace {
 
@@ -51,32 +49,42 @@ constexpr MenuPicture PENUTUP_PICTURES[] = {
     { "btn_pantun_penutup.png", "penutupBtnPantun", 665, 370, 530, 0 },
     { "btn_kembali.png", "penutupBtnBack", 25, 22, 130, 0 },
 };
+static_assert(std::size(MATERI_PICTURES) == SubMenus::REQUIRED_MATERI_COUNT);
 
-ContainerPtr newLayer(ShellContext& context, const char* name) {
-    auto layer = std::make_shared<Container>();
-    layer->setName(name);
-    context.mainContainer().addChild(layer);
-    return layer;
-}
-
-bool attached(const ContainerPtr& layer) { return layer && layer->parent(); }
-
-void showLayerOnTop(Container& layer) {
-    layer.setVisible(true);
-    layer.parent()->raiseToTop(&layer);
-}
+// How the three menus differ: sizing, reveal, readiness, hover and what is logged.
+constexpr PictureMenuSpec PENDAHULUAN { "pendahuluanMenuLayer",
+                                        SubMenus::PENDAHULUAN_FOLDER,
+                                        PENDAHULUAN_PICTURES,
+                                        PictureFit::StretchElseWidth,
+                                        false,
+                                        false,
+                                        0,
+                                        "PENDAHULUAN",
+                                        "" };
+constexpr PictureMenuSpec MATERI { "materiMenuLayer",
+                                   SubMenus::MATERI_FOLDER,
+                                   MATERI_PICTURES,
+                                   PictureFit::StretchElseWidthElseHeight,
+                                   true,
+                                   true,
+                                   SubMenus::HOVER_SCALE,
+                                   "MATERI",
+                                   "MATERI MENU REVEAL" };
+constexpr PictureMenuSpec PENUTUP { "penutupMenuLayer",
+                                    SubMenus::PENUTUP_FOLDER,
+                                    PENUTUP_PICTURES,
+                                    PictureFit::WidthOnly,
+                                    false,
+                                    false,
+                                    SubMenus::HOVER_SCALE,
+                                    nullptr,
+                                    "" };
 
 } // namespace
 
 SubMenus::SubMenus(ShellContext& context, ShellParts& parts)
-    : m_context(context), m_parts(parts), m_pendahuluan_loader(context), m_materi_loader(context),
-      m_penutup_loader(context) {}
-
-SubMenus::~SubMenus() {
-    m_pendahuluan_loader.closeAll();
-    m_materi_loader.closeAll();
-    m_penutup_loader.closeAll();
-}
+    : m_context(context), m_parts(parts), m_pendahuluan(context, PENDAHULUAN), m_materi(context, MATERI),
+      m_penutup(context, PENUTUP) {}
 
 void SubMenus::beginShow(const char* logLine) {
     trace(logLine);
@@ -86,128 +94,71 @@ void SubMenus::beginShow(const char* logLine) {
     m_parts.mainMenu->hideMenuLayer();
 }
 
-void SubMenus::openFromMenu(const std::string& page, const std::string& key) {
-    m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(page);
-    m_parts.host->openModule(modulePath(key));
+std::function<void()> SubMenus::clicked(std::function<void()> action) {
+    return [this, action = std::move(action)] {
+        m_parts.sounds->playClickSound();
+        action();
+    };
+}
+
+std::vector<MenuControl> SubMenus::moduleControls(ModuleOpener menu, bool hover) {
+    std::vector<MenuControl> controls;
+    for (const ModuleRow* row : modulesOpenedFrom(menu))
+        controls.push_back({ row->button,
+                             clicked([this, row] { m_parts.host->openModule(row->key, row->returnPage); }),
+                             hover });
+    return controls;
+}
+
+MenuControl SubMenus::backPicture(const char* holder, PictureMenu& menu) {
+    return { holder, clicked([this, &menu] {
+                 menu.hide();
+                 m_parts.mainMenu->showMenu();
+             }),
+             false };
 }
 
 // Pendahuluan ------------------------------------------------------------------------------------
 
 void SubMenus::showPendahuluanMenu() {
     beginShow("SHOW PENDAHULUAN MENU");
-    if (attached(m_pendahuluan_layer)) {
-        showLayerOnTop(*m_pendahuluan_layer);
-        m_parts.sounds->playMenuBGM();
-        return;
+    if (!m_pendahuluan.showAgain()) {
+        auto controls = moduleControls(ModuleOpener::PendahuluanMenu, false);
+        controls.push_back(backPicture("pendahuluanBtnBack", m_pendahuluan));
+        m_pendahuluan.build(std::move(controls));
     }
-    buildPendahuluanMenu();
-}
-
-void SubMenus::buildPendahuluanMenu() {
-    m_pendahuluan_layer = newLayer(m_context, "pendahuluanMenuLayer");
-    m_pendahuluan_holders.clear();
-    for (const auto& p : PENDAHULUAN_PICTURES)
-        m_pendahuluan_holders.push_back(loadPendahuluanImage(p.file, p.name, p.x, p.y, p.width, p.height));
-    const auto& h = m_pendahuluan_holders;
-    auto& buttons = m_pendahuluan_buttons;
-    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnMotivasi"),
-                      [this] { openFromMenu(PAGE_PENDAHULUAN, "motivasi"); });
-    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnTujuan"),
-                      [this] { openFromMenu(PAGE_PENDAHULUAN, "tujuan_pembelajaran"); });
-    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnKuis"),
-                      [this] { openFromMenu(PAGE_PENDAHULUAN, "kuis_diagnostik"); });
-    buttons.wireClick(MenuButtons::find(h, "pendahuluanBtnBack"), [this] {
-        m_parts.sounds->playClickSound();
-        m_pendahuluan_layer->setVisible(false);
-        m_parts.mainMenu->showMenu();
-    });
     m_parts.sounds->playMenuBGM();
-}
-
-ContainerPtr SubMenus::loadPendahuluanImage(const std::string& file, const std::string& name, float x, float y,
-                                            float targetWidth, float targetHeight) {
-    PictureRequest request { PENDAHULUAN_FOLDER, file, name, x, y, targetWidth, targetHeight,
-                             PictureSizing::StretchElseWidth };
-    return m_pendahuluan_loader.load(
-        *m_pendahuluan_layer, request, [file](Outcome o, const std::string& detail, Container& holder) {
-            if (o == Outcome::Loaded) {
-                // Shown on its own as soon as its picture is in.
-                ContentPictureLoader::showHolder(&holder);
-            } else if (o == Outcome::Missing) {
-                trace("PENDAHULUAN FILE NOT FOUND: ", file);
-            } else {
-                trace("PENDAHULUAN ASSET ERROR: ", file + " " + detail);
-            }
-        });
 }
 
 // Penutup ----------------------------------------------------------------------------------------
 
 void SubMenus::showPenutupMenu() {
     beginShow("SHOW PENUTUP MENU");
-    if (attached(m_penutup_layer)) {
-        showLayerOnTop(*m_penutup_layer);
+    if (m_penutup.showAgain())
         return;
-    }
-    buildPenutupMenu();
-}
-
-void SubMenus::buildPenutupMenu() {
-    m_penutup_layer = newLayer(m_context, "penutupMenuLayer");
-    m_penutup_holders.clear();
-    for (const auto& p : PENUTUP_PICTURES)
-        m_penutup_holders.push_back(loadPenutupImage(p.file, p.name, p.x, p.y, p.width, p.height));
-    startPenutupMenu();
-}
-
-ContainerPtr SubMenus::loadPenutupImage(const std::string& file, const std::string& name, float x, float y,
-                                        float targetWidth, float targetHeight) {
-    PictureRequest request { PENUTUP_FOLDER, file, name, x, y, targetWidth, targetHeight, PictureSizing::WidthOnly };
-    return m_penutup_loader.load(*m_penutup_layer, request, [](Outcome o, const std::string&, Container& holder) {
-        if (o == Outcome::Loaded)
-            ContentPictureLoader::showHolder(&holder);
-    });
-}
-
-void SubMenus::setupPenutupButton(DisplayObject* holder, std::function<void()> handler) {
-    m_penutup_buttons.wireClick(holder, std::move(handler));
-    m_penutup_buttons.wireHover(holder, [](DisplayObject* h) { h->setScale(HOVER_SCALE); },
-                                [](DisplayObject* h) { h->setScale(1); });
-}
-
-void SubMenus::startPenutupMenu() {
-    const auto& h = m_penutup_holders;
-    auto open = [this](const char* key) { return [this, key] { openFromMenu(PAGE_PENUTUP_MENU, key); }; };
-    setupPenutupButton(MenuButtons::find(h, "penutupBtnTindakLanjut"), open("tindak_lanjut"));
-    setupPenutupButton(MenuButtons::find(h, "penutupBtnKesimpulan"), open("simpulan_refleksi"));
-    setupPenutupButton(MenuButtons::find(h, "penutupBtnPenguatan"), open("penguatan_pesan"));
-    setupPenutupButton(MenuButtons::find(h, "penutupBtnPantun"), open("pantun_penutup"));
-    m_penutup_buttons.wireClick(MenuButtons::find(h, "penutupBtnBack"), [this] {
-        m_parts.sounds->playClickSound();
-        m_penutup_layer->setVisible(false);
-        m_parts.mainMenu->showMenu();
-    });
+    // The module buttons grow under the pointer; the back picture does not.
+    auto controls = moduleControls(ModuleOpener::PenutupMenu, true);
+    controls.push_back(backPicture("penutupBtnBack", m_penutup));
+    m_penutup.build(std::move(controls));
 }
 
 // Materi Inti ------------------------------------------------------------------------------------
 
 void SubMenus::showMateriMenu() {
     beginShow("SHOW MATERI INTI MENU");
-    if (attached(m_materi_layer)) {
-        showLayerOnTop(*m_materi_layer);
-        m_materi_ready = m_materi_back_btn != nullptr;
-        m_parts.sounds->playMenuBGM();
-        return;
+    if (!m_materi.showAgain()) {
+        auto controls = moduleControls(ModuleOpener::MateriMenu, true);
+        // The lesson-material button leaves this layer visible behind the lesson chooser.
+        controls.insert(controls.begin(),
+                        { "materiBtnPembelajaran", clicked([this] { showPopupPengertian(); }) });
+        m_materi.build(std::move(controls), [this] { createMateriBackButton(); });
     }
-    buildMateriMenu();
+    m_parts.sounds->playMenuBGM();
 }
 
 void SubMenus::restoreMateriMenu() {
     m_parts.mainMenu->hideMenuLayer();
-    if (attached(m_materi_layer)) {
-        showLayerOnTop(*m_materi_layer);
-        m_materi_ready = m_materi_back_btn != nullptr;
+    if (m_materi.showAgain()) {
         m_parts.sounds->playMenuBGM();
         trace("RETURN TO MATERI MENU");
         return;
@@ -215,138 +166,27 @@ void SubMenus::restoreMateriMenu() {
     showMateriMenu();
 }
 
-void SubMenus::hideMateriMenu() {
-    if (attached(m_materi_layer))
-        m_materi_layer->setVisible(false);
-}
-
-void SubMenus::buildMateriMenu() {
-    m_materi_layer = newLayer(m_context, "materiMenuLayer");
-    m_materi_holders.clear();
-    m_materi_loaded_count = 0;
-    m_materi_ready = false;
-    for (const auto& p : MATERI_PICTURES)
-        m_materi_holders.push_back(loadMateriImage(p.file, p.name, p.x, p.y, p.width, p.height));
-    if (m_materi_loaded_count >= REQUIRED_MATERI_COUNT)
-        startMateriMenu();
-    m_parts.sounds->playMenuBGM();
-}
-
-ContainerPtr SubMenus::loadMateriImage(const std::string& file, const std::string& name, float x, float y,
-                                       float targetWidth, float targetHeight) {
-    PictureRequest request { MATERI_FOLDER, file, name, x, y, targetWidth, targetHeight,
-                             PictureSizing::StretchElseWidthElseHeight };
-    Container* layer = m_materi_layer.get();
-    return m_materi_loader.load(*m_materi_layer, request, [this, file, layer](Outcome o, const std::string& detail, Container&) {
-        if (layer != m_materi_layer.get())
-            return;
-        ContentPictureLoader::traceFailure("MATERI", o, file, detail);
-        materiAssetFinished(file);
-    });
-}
-
-void SubMenus::materiAssetFinished(const std::string& file) {
-    ++m_materi_loaded_count;
-    trace("MATERI ASSET SETTLED: ", file);
-    // While the menu is still being built the reveal waits for the last loader call.
-    if (m_materi_loaded_count == REQUIRED_MATERI_COUNT &&
-        static_cast<int>(m_materi_holders.size()) == REQUIRED_MATERI_COUNT)
-        startMateriMenu();
-}
-
-void SubMenus::startMateriMenu() {
-    if (m_materi_ready)
-        return;
-    trace("MATERI MENU REVEAL");
-    for (const auto& h : m_materi_holders)
-        showMateriObject(h.get());
-    const auto& h = m_materi_holders;
-    setupMateriButton(MenuButtons::find(h, "materiBtnPembelajaran"), [this] { openMateriPembelajaran(); });
-    setupMateriButton(MenuButtons::find(h, "materiBtnContoh"), [this] { openContohTeksLHO(); });
-    setupMateriButton(MenuButtons::find(h, "materiBtnKuis"), [this] { openKuisInteraktif(); });
-    setupMateriButton(MenuButtons::find(h, "materiBtnLKPD"), [this] { openLKPDDigital(); });
-    createMateriBackButton();
-    m_materi_ready = true;
-}
-
-void SubMenus::showMateriObject(DisplayObject* holder) { ContentPictureLoader::showHolder(holder); }
-
-void SubMenus::setupMateriButton(DisplayObject* holder, std::function<void()> handler) {
-    if (!holder)
-        return;
-    m_materi_buttons.clear(holder);
-    m_materi_buttons.wireClick(holder, std::move(handler));
-    m_materi_buttons.wireHover(holder, [this](DisplayObject* h) { materiButtonOver(h); },
-                               [this](DisplayObject* h) { materiButtonOut(h); });
-}
-
-void SubMenus::materiButtonOver(DisplayObject* holder) {
-    if (m_materi_ready)
-        holder->setScale(HOVER_SCALE);
-}
-
-void SubMenus::materiButtonOut(DisplayObject* holder) { holder->setScale(1); }
-
-void SubMenus::openMateriPembelajaran() {
-    if (!m_materi_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
-    showPopupPengertian();
-}
-
-void SubMenus::openContohTeksLHO() {
-    if (!m_materi_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
-    hideMateriMenu();
-    m_parts.host->openModule(modulePath("contoh_teks_lho"));
-}
-
-void SubMenus::openKuisInteraktif() {
-    if (!m_materi_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
-    hideMateriMenu();
-    m_parts.host->openModule(modulePath("kuis_interaktif"));
-}
-
-void SubMenus::openLKPDDigital() {
-    if (!m_materi_ready)
-        return;
-    m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(PAGE_MATERI_MENU);
-    hideMateriMenu();
-    m_parts.host->openModule(modulePath("LKPD"));
-}
-
 void SubMenus::createMateriBackButton() {
     removeMateriBackButton();
-    PanelStyle style;
-    style.width = 135;
-    style.height = 52;
-    style.cornerRadius = 18;
-    style.fillColour = 0x1E3A5F;
-    style.fillAlpha = 0.9f;
-    style.lineThickness = 1;
-    style.lineColour = 0xE8F1FF;
-    style.lineAlpha = 0.8f;
-    style.shadowAlpha = 0.2f;
-    auto button = m_parts.popups->createBackButton("materiBackBtn", style);
+    constexpr PanelStyle STYLE { .width = 135,
+                                 .height = 52,
+                                 .cornerRadius = 18,
+                                 .fillColour = 0x1E3A5F,
+                                 .fillAlpha = 0.9f,
+                                 .lineThickness = 1,
+                                 .lineColour = 0xE8F1FF,
+                                 .lineAlpha = 0.8f,
+                                 .shadowAlpha = 0.2f };
+    auto button = m_context.widgets().createBackButton("materiBackBtn", STYLE);
     button->setX(25);
     button->setY(22);
-    button->addEventListener(events::CLICK, [this](Event&) { onMateriBackClick(); });
-    m_materi_layer->addChild(button);
+    button->addEventListener(events::CLICK, [this](Event&) { backFromMateriMenu(); });
+    m_materi.layer()->addChild(button);
     m_materi_back_btn = button;
 }
 
-void SubMenus::onMateriBackClick() { backFromMateriMenu(); }
-
 void SubMenus::backFromMateriMenu() {
     m_parts.sounds->playClickSound();
-    m_context.setModuleReturnPage(PAGE_MAIN_MENU);
     removeMateriMenu();
     if (!m_parts.mainMenu->showExistingLayer())
         m_parts.mainMenu->showMenu();
@@ -354,25 +194,11 @@ void SubMenus::backFromMateriMenu() {
 
 void SubMenus::removeMateriBackButton() { m_parts.popups->discardButton(m_materi_back_btn); }
 
-void SubMenus::removeMateriButtonEvents(DisplayObject* holder) {
-    if (holder)
-        m_materi_buttons.clear(holder);
-}
-
 void SubMenus::removeMateriMenu() {
-    if (!m_materi_layer)
+    if (!m_materi.layer())
         return;
-    m_materi_ready = false;
     removeMateriBackButton();
-    for (const auto& h : m_materi_holders)
-        removeMateriButtonEvents(h.get());
-    m_materi_loader.closeAll();
-    ContainerPtr layer = std::move(m_materi_layer);
-    Popups::removeOverlaySafe(layer.get());
-    m_materi_holders.clear();
-    // A click on this layer may be running: let it go at the end of the turn.
-    m_context.loop().deferToEndOfTurn([layer] {});
-    m_materi_loaded_count = 0;
+    m_materi.discard();
     trace("MATERI MENU REMOVED");
 }
 
@@ -382,36 +208,25 @@ ContainerPtr SubMenus::showPopupPengertian() {
     if (m_popup_pengertian)
         return m_popup_pengertian;
     constexpr float W = 620, H = 440;
+    Widgets& widgets = m_context.widgets();
     auto layer = m_parts.popups->createPopupLayer("popupPengertian", CHOOSER_DIM_ALPHA, W, H);
     Container* panel = Popups::panelOf(*layer);
-    auto title = m_parts.popups->createText("MATERI TEKS LHO", 30, true, 0xFFD54F, W - 40, 40);
+    auto title = widgets.createText("MATERI TEKS LHO", 30, true, 0xFFD54F, W - 40, 40);
     title->object()->setX(20);
     title->object()->setY(28);
     panel->addChild(title->object());
     auto subtitle =
-        m_parts.popups->createText("Pilih materi yang ingin kalian pelajari", 18, false, 0xFFFFFF, W - 40, 28);
+        widgets.createText("Pilih materi yang ingin kalian pelajari", 18, false, 0xFFFFFF, W - 40, 28);
     subtitle->object()->setX(20);
     subtitle->object()->setY(78);
     panel->addChild(subtitle->object());
-    struct Choice {
-        const char* label;
-        const char* name;
-        const char* key;
-    };
-    static constexpr Choice CHOICES[] = {
-        { "PENGERTIAN TEKS LHO", "btnPengertian", "pengertian" },
-        { "STRUKTUR TEKS LHO", "btnStruktur", "struktur" },
-        { "KAIDAH KEBAHASAAN TEKS LHO", "btnKaidah", "kaidah" },
-    };
     float y = 140;
-    for (const auto& c : CHOICES) {
-        auto button = createMateriPopupButton(c.label, c.name, (W - 440) / 2, y);
-        std::string key = c.key;
-        button->addEventListener(events::CLICK, [this, key](Event&) {
+    for (const ModuleRow* row : modulesOpenedFrom(ModuleOpener::LessonChooser)) {
+        auto button = createMateriPopupButton(row->label, row->button, (W - 440) / 2, y);
+        button->addEventListener(events::CLICK, [this, row](Event&) {
             m_parts.sounds->playClickSound();
             closePopupPengertian();
-            m_context.setModuleReturnPage(PAGE_MATERI_MENU);
-            m_parts.host->openModule(modulePath(key));
+            m_parts.host->openModule(row->key, row->returnPage);
         });
         panel->addChild(button);
         y += 84;
@@ -422,14 +237,13 @@ ContainerPtr SubMenus::showPopupPengertian() {
 }
 
 ContainerPtr SubMenus::createMateriPopupButton(const std::string& label, const std::string& name, float x, float y) {
-    PanelStyle style;
-    style.width = 440;
-    style.height = 64;
-    style.cornerRadius = 20;
-    style.fillColour = 0x2E7D32;
-    style.lineThickness = 2;
-    style.lineColour = 0xA5D6A7;
-    auto button = m_parts.popups->createLabelledButton(name, style, label, 20, 28);
+    constexpr PanelStyle STYLE { .width = 440,
+                                 .height = 64,
+                                 .cornerRadius = 20,
+                                 .fillColour = 0x2E7D32,
+                                 .lineThickness = 2,
+                                 .lineColour = 0xA5D6A7 };
+    auto button = m_context.widgets().createLabelledButton(name, STYLE, label, 20, 28);
     button->setX(x);
     button->setY(y);
     return button;
@@ -440,7 +254,7 @@ void SubMenus::closePopupPengertian() {
         return;
     ContainerPtr layer = std::move(m_popup_pengertian);
     Popups::removeOverlaySafe(layer.get());
-    m_context.loop().deferToEndOfTurn([layer] {});
+    m_context.loop().releaseAtEndOfTurn(layer);
 }
 
 } // namespace velunta

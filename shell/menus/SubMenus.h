@@ -1,14 +1,12 @@
 #pragma once
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/display/Container.h"
-#include "shell/menus/PictureMenu.h"
-#include "common/widgets/ListenerBook.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
+#include "shell/host/ModuleTable.h"
+#include "shell/menus/PictureMenu.h"
 
 namespace velunta {
 
@@ -23,7 +21,6 @@ public:
     static constexpr float CHOOSER_DIM_ALPHA = 0.65f;
 
     SubMenus(ShellContext& context, ShellParts& parts);
-    ~SubMenus();
     SubMenus(const SubMenus&) = delete;
     SubMenus& operator=(const SubMenus&) = delete;
 
@@ -31,76 +28,40 @@ public:
     void showMateriMenu();
     void showPenutupMenu();
     void restoreMateriMenu();
-    void hideMateriMenu();
+    void hideMateriMenu() { m_materi.hide(); }
     void removeMateriMenu();
 
-    ContainerPtr loadPendahuluanImage(const std::string& file, const std::string& name, float x, float y,
-                                      float targetWidth = 0, float targetHeight = 0);
-    ContainerPtr loadMateriImage(const std::string& file, const std::string& name, float x, float y,
-                                 float targetWidth = 0, float targetHeight = 0);
-    ContainerPtr loadPenutupImage(const std::string& file, const std::string& name, float x, float y,
-                                  float targetWidth = 0, float targetHeight = 0);
-
-    void materiAssetFinished(const std::string& file);
-    void startMateriMenu();
-    static void showMateriObject(DisplayObject* holder);
-    void setupMateriButton(DisplayObject* holder, std::function<void()> handler);
-    void materiButtonOver(DisplayObject* holder);
-    void materiButtonOut(DisplayObject* holder);
-    void setupPenutupButton(DisplayObject* holder, std::function<void()> handler);
-    void startPenutupMenu();
-
-    void openMateriPembelajaran();
-    void openContohTeksLHO();
-    void openKuisInteraktif();
-    void openLKPDDigital();
-
     void createMateriBackButton();
-    void onMateriBackClick();
     void backFromMateriMenu();
     void removeMateriBackButton();
-    void removeMateriButtonEvents(DisplayObject* holder);
 
     ContainerPtr showPopupPengertian();
     ContainerPtr createMateriPopupButton(const std::string& label, const std::string& name, float x, float y);
     void closePopupPengertian();
 
-    Container* pendahuluanMenuLayer() const { return m_pendahuluan_layer.get(); }
-    Container* materiMenuLayer() const { return m_materi_layer.get(); }
-    Container* penutupMenuLayer() const { return m_penutup_layer.get(); }
+    Container* pendahuluanMenuLayer() const { return m_pendahuluan.layer(); }
+    Container* materiMenuLayer() const { return m_materi.layer(); }
+    Container* penutupMenuLayer() const { return m_penutup.layer(); }
     Container* popupPengertian() const { return m_popup_pengertian.get(); }
     Container* materiBackBtn() const { return m_materi_back_btn.get(); }
-    bool materiReady() const { return m_materi_ready; }
-    int materiLoadedCount() const { return m_materi_loaded_count; }
+    bool materiReady() const { return m_materi.ready(); }
+    int materiLoadedCount() const { return m_materi.loadedCount(); }
 
 private:
-    void buildPendahuluanMenu();
-    void buildMateriMenu();
-    void buildPenutupMenu();
     void beginShow(const char* logLine);
-    void openFromMenu(const std::string& page, const std::string& key);
+    // The click, then the action.
+    std::function<void()> clicked(std::function<void()> action);
+    // The menu's module buttons from the module table, each opening its module with its return page.
+    std::vector<MenuControl> moduleControls(ModuleOpener menu, bool hover);
+    // A back picture: the click, this menu's layer hidden, the main menu.
+    MenuControl backPicture(const char* holder, PictureMenu& menu);
 
     ShellContext& m_context;
     ShellParts& m_parts;
-
-    ContainerPtr m_pendahuluan_layer;
-    std::vector<ContainerPtr> m_pendahuluan_holders;
-    ContentPictureLoader m_pendahuluan_loader;
-    MenuButtons m_pendahuluan_buttons;
-
-    ContainerPtr m_materi_layer;
-    std::vector<ContainerPtr> m_materi_holders;
-    ContentPictureLoader m_materi_loader;
-    MenuButtons m_materi_buttons;
-    int m_materi_loaded_count { 0 };
-    bool m_materi_ready { false };
+    PictureMenu m_pendahuluan;
+    PictureMenu m_materi;
+    PictureMenu m_penutup;
     ContainerPtr m_materi_back_btn;
-
-    ContainerPtr m_penutup_layer;
-    std::vector<ContainerPtr> m_penutup_holders;
-    ContentPictureLoader m_penutup_loader;
-    MenuButtons m_penutup_buttons;
-
     ContainerPtr m_popup_pengertian;
 };
 

@@ -19,14 +19,12 @@ constexpr uint32_t PANEL_FILL = 0x1E3A5F;
 constexpr uint32_t PANEL_LINE = 0xE8F1FF;
 constexpr uint32_t TITLE_COLOUR = 0xFFD54F;
 constexpr uint32_t BODY_COLOUR = 0xFFFFFF;
-constexpr uint32_t BUTTON_FILL = 0x2E7D32;
-constexpr uint32_t BUTTON_LINE = 0xA5D6A7;
 constexpr uint32_t BATAL_FILL = 0x43A047;
 constexpr uint32_t BATAL_LINE = 0x1B5E20;
 constexpr uint32_t KELUAR_FILL = 0xE53935;
 constexpr uint32_t KELUAR_LINE = 0x8E1B18;
-constexpr float SMALL_BUTTON_W = 140;
-constexpr float SMALL_BUTTON_H = 46;
+constexpr float SMALL_BUTTON_W = Widgets::SMALL_BUTTON_W;
+constexpr float SMALL_BUTTON_H = Widgets::SMALL_BUTTON_H;
 constexpr float EXIT_BUTTON_W = 170;
 constexpr float EXIT_BUTTON_H = 54;
 
@@ -78,75 +76,9 @@ void placeCentred(DisplayObject& item, float boxW, float itemW, float y) {
     item.setY(y);
 }
 
-// The whole button is one click target under the hand cursor.
-void makeOneTarget(Container& button) {
-    button.setMouseChildren(false);
-    button.setButtonMode(true);
-    button.setUseHandCursor(true);
-}
-
 } // namespace
 
 Popups::Popups(ShellContext& context, ShellParts& parts) : m_context(context), m_parts(parts) {}
-
-ShellTextPtr Popups::createText(const std::string& text, float size, bool bold, uint32_t colour, float width,
-                                float height, bool wrap) {
-    TextSpec spec;
-    spec.text = text;
-    spec.style.font = "_sans";
-    spec.style.size = size;
-    spec.style.bold = bold;
-    spec.style.colour = colour;
-    spec.style.centred = true;
-    spec.width = width;
-    spec.height = height;
-    spec.wrap = wrap;
-    auto item = m_context.toolkit().makeText(spec);
-    item->object()->setMouseEnabled(false);
-    return item;
-}
-
-ContainerPtr Popups::createLabelledButton(const std::string& name, const PanelStyle& style, const std::string& label,
-                                          float labelSize, float labelHeight) {
-    auto button = std::make_shared<Container>();
-    button->setName(name);
-    button->addChild(m_context.toolkit().makePanel(style));
-    auto text = createText(label, labelSize, true, BODY_COLOUR, style.width, labelHeight);
-    text->object()->setY((style.height - labelHeight) / 2);
-    button->addChild(text->object());
-    makeOneTarget(*button);
-    return button;
-}
-
-ContainerPtr Popups::createBackButton(const std::string& name, const PanelStyle& style) {
-    constexpr float ARROW = 22, LABEL_W = 85, LABEL_H = 28;
-    auto button = std::make_shared<Container>();
-    button->setName(name);
-    ShellToolkit& kit = m_context.toolkit();
-    button->addChild(kit.makePanel(style));
-    auto arrow = kit.makeArrow(ARROW, PANEL_LINE);
-    arrow->setX(16);
-    arrow->setY((style.height - ARROW) / 2);
-    button->addChild(arrow);
-    auto text = createText("Kembali", 20, true, BODY_COLOUR, LABEL_W, LABEL_H);
-    text->object()->setX(44);
-    text->object()->setY((style.height - LABEL_H) / 2);
-    button->addChild(text->object());
-    makeOneTarget(*button);
-    return button;
-}
-
-ContainerPtr Popups::createSmallButton(const std::string& label) {
-    PanelStyle style;
-    style.width = SMALL_BUTTON_W;
-    style.height = SMALL_BUTTON_H;
-    style.cornerRadius = 14;
-    style.fillColour = BUTTON_FILL;
-    style.lineThickness = 2;
-    style.lineColour = BUTTON_LINE;
-    style.shadowAlpha = 0.25f;
-    return createLabelledButton("btn" + label, style, label, 18, 26);
-}
 
 void Popups::removeOverlaySafe(DisplayObject* item) {
     if (!item || !item->parent())
@@ -161,30 +93,28 @@ void Popups::discardButton(ContainerPtr& button) {
     button = nullptr;
     gone->removeAllEventListeners();
     removeOverlaySafe(gone.get());
-    m_context.loop().deferToEndOfTurn([gone] {});
+    m_context.loop().releaseAtEndOfTurn(gone);
 }
 
 ContainerPtr Popups::createPopupLayer(const std::string& name, float dimAlpha, float panelW, float panelH,
                                       float shadowAlpha) {
     auto layer = std::make_shared<Container>();
     layer->setName(name);
-    auto dim = m_context.toolkit().makeRect(Stage::WIDTH, Stage::HEIGHT, 0x000000, dimAlpha);
+    auto dim = m_context.widgets().makeRect(Stage::WIDTH, Stage::HEIGHT, 0x000000, dimAlpha);
     dim->setName("dim");
     layer->addChild(dim);
     auto panel = std::make_shared<Container>();
     panel->setName("panel");
     panel->setX((Stage::WIDTH - panelW) / 2);
     panel->setY((Stage::HEIGHT - panelH) / 2);
-    PanelStyle style;
-    style.width = panelW;
-    style.height = panelH;
-    style.cornerRadius = 24;
-    style.fillColour = PANEL_FILL;
-    style.fillAlpha = 0.97f;
-    style.lineThickness = 3;
-    style.lineColour = PANEL_LINE;
-    style.shadowAlpha = shadowAlpha;
-    panel->addChild(m_context.toolkit().makePanel(style));
+    panel->addChild(m_context.widgets().makePanel({ .width = panelW,
+                                                    .height = panelH,
+                                                    .cornerRadius = 24,
+                                                    .fillColour = PANEL_FILL,
+                                                    .fillAlpha = 0.97f,
+                                                    .lineThickness = 3,
+                                                    .lineColour = PANEL_LINE,
+                                                    .shadowAlpha = shadowAlpha }));
     layer->addChild(panel);
     m_context.mainContainer().addChild(layer);
     return layer;
@@ -192,15 +122,15 @@ ContainerPtr Popups::createPopupLayer(const std::string& name, float dimAlpha, f
 
 Container* Popups::panelOf(Container& layer) { return static_cast<Container*>(layer.getChildByName("panel")); }
 
-void Popups::addCentredText(Container& panel, float panelW, float y, const std::string& text, float size, bool bold,
-                            uint32_t colour, float width, float height, bool wrap) {
-    auto item = createText(text, size, bold, colour, width, height, wrap);
+void Popups::addCentredText(Container& panel, float panelW, float y, const std::string& text, float size,
+                            bool bold, uint32_t colour, float width, float height, bool wrap) {
+    auto item = m_context.widgets().createText(text, size, bold, colour, width, height, wrap);
     placeCentred(*item->object(), panelW, width, y);
     panel.addChild(item->object());
 }
 
 void Popups::addCloseButton(Container& panel, const ContainerPtr& layer, float panelW, float panelH) {
-    auto close = createSmallButton("Tutup");
+    auto close = m_context.widgets().createSmallButton("Tutup");
     placeCentred(*close, panelW, SMALL_BUTTON_W, panelH - SMALL_BUTTON_H - 24);
     std::weak_ptr<Container> weak = layer;
     close->addEventListener(events::CLICK, [this, weak](Event&) {
@@ -281,7 +211,7 @@ ContainerPtr Popups::showHelpPopup() {
     box.cornerRadius = 16;
     box.fillColour = 0xFFFFFF;
     box.fillAlpha = 0.12f;
-    area->addChild(m_context.toolkit().makePanel(box));
+    area->addChild(m_context.widgets().makePanel(box));
 
     TextSpec spec;
     spec.text = helpBody();
@@ -299,20 +229,20 @@ ContainerPtr Popups::showHelpPopup() {
         int end = begin + characterCount(section.header);
         spec.runs.push_back({ begin, end, { "Arial", 19, true, TITLE_COLOUR, false, 5 } });
     }
-    m_help_text = m_context.toolkit().makeText(spec);
+    m_help_text = m_context.widgets().makeText(spec);
     m_help_text->object()->setMouseEnabled(false);
     m_help_text->object()->setX(10);
     m_help_text->object()->setY(10);
     area->addChild(m_help_text->object());
 
     m_help_track_top = HELP_TRACK_TOP;
-    m_help_track = m_context.toolkit().makePanel({ HELP_TRACK_W, HELP_TRACK_H, 5, 0xFFFFFF, 0.3f });
+    m_help_track = m_context.widgets().makePanel({ HELP_TRACK_W, HELP_TRACK_H, 5, 0xFFFFFF, 0.3f });
     m_help_track->setName("helpTrack");
     m_help_track->setX(AREA_W - HELP_TRACK_W - 8);
     m_help_track->setY(m_help_track_top);
     m_help_track->setMouseEnabled(false);
     area->addChild(m_help_track);
-    m_help_thumb = m_context.toolkit().makePanel({ HELP_TRACK_W, HELP_THUMB_H, 5, TITLE_COLOUR, 1 });
+    m_help_thumb = m_context.widgets().makePanel({ HELP_TRACK_W, HELP_THUMB_H, 5, TITLE_COLOUR, 1 });
     m_help_thumb->setName("helpThumb");
     m_help_thumb->setX(m_help_track->x());
     m_help_thumb->setMouseEnabled(false);
@@ -320,7 +250,7 @@ ContainerPtr Popups::showHelpPopup() {
     area->addEventListener(events::MOUSE_WHEEL, [this](Event& e) { helpWheel(e.delta); });
     panel->addChild(area);
 
-    auto close = createSmallButton("Tutup");
+    auto close = m_context.widgets().createSmallButton("Tutup");
     placeCentred(*close, W, SMALL_BUTTON_W, H - SMALL_BUTTON_H - 20);
     close->addEventListener(events::CLICK, [this](Event&) { closeHelp(true); });
     panel->addChild(close);
@@ -378,15 +308,14 @@ void Popups::closeHelp(bool click) {
 }
 
 ContainerPtr Popups::createExitButton(const std::string& label, bool exit) {
-    PanelStyle style;
-    style.width = EXIT_BUTTON_W;
-    style.height = EXIT_BUTTON_H;
-    style.cornerRadius = 16;
-    style.fillColour = exit ? KELUAR_FILL : BATAL_FILL;
-    style.lineThickness = 2;
-    style.lineColour = exit ? KELUAR_LINE : BATAL_LINE;
-    style.shadowAlpha = 0.25f;
-    return createLabelledButton("btn" + label, style, label, 20, 28);
+    const PanelStyle style { .width = EXIT_BUTTON_W,
+                             .height = EXIT_BUTTON_H,
+                             .cornerRadius = 16,
+                             .fillColour = exit ? KELUAR_FILL : BATAL_FILL,
+                             .lineThickness = 2,
+                             .lineColour = exit ? KELUAR_LINE : BATAL_LINE,
+                             .shadowAlpha = 0.25f };
+    return m_context.widgets().createLabelledButton("btn" + label, style, label, 20, 28);
 }
 
 ContainerPtr Popups::showExitPopup() {

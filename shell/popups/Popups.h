@@ -2,10 +2,10 @@
 #include <memory>
 #include <string>
 
+#include "common/widgets/Widgets.h"
 #include "platform/display/Container.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
-#include "common/widgets/Widgets.h"
 
 namespace velunta {
 
@@ -29,19 +29,6 @@ public:
 
     Popups(ShellContext& context, ShellParts& parts);
 
-    // A text item in the sans font, centred in its box, not selectable, taking no pointer input.
-    ShellTextPtr createText(const std::string& text, float size, bool bold, uint32_t colour, float width,
-                            float height, bool wrap = false);
-    // A button of one click target under the hand cursor: a panel in `style` with the label centred
-    // on it in bold light text of that size, in a box as wide as the panel and `labelHeight` high.
-    ContainerPtr createLabelledButton(const std::string& name, const PanelStyle& style, const std::string& label,
-                                      float labelSize, float labelHeight);
-    // The drawn "Kembali" button: a panel in `style`, a light arrow pointing left at its left and the
-    // bold label to the arrow's right, both centred on the panel's height; one click target under the
-    // hand cursor. The caller places it and attaches its handlers.
-    ContainerPtr createBackButton(const std::string& name, const PanelStyle& style);
-    // A small rounded, outlined, shadowed button with its label centred; one click target.
-    ContainerPtr createSmallButton(const std::string& label);
     // Takes an item off its parent; nothing for none or for an item not attached.
     static void removeOverlaySafe(DisplayObject* item);
     // Takes a drawn button away: its handlers off, off the display, `button` forgotten. The
@@ -74,7 +61,7 @@ public:
     static float thumbY(float trackTop, int topLine, int lastTopLine);
     void updateHelpScrollbar();
     DisplayObject* helpOverlay() const { return m_help_overlay.get(); }
-    ShellText* helpText() const { return m_help_text.get(); }
+    TextBox* helpText() const { return m_help_text.get(); }
     DisplayObject* helpTrack() const { return m_help_track.get(); }
     DisplayObject* helpThumb() const { return m_help_thumb.get(); }
     float helpTrackTop() const { return m_help_track_top; }
@@ -92,7 +79,7 @@ private:
     ShellContext& m_context;
     ShellParts& m_parts;
     ContainerPtr m_help_overlay;
-    ShellTextPtr m_help_text;
+    TextBoxPtr m_help_text;
     DisplayObjectPtr m_help_track;
     DisplayObjectPtr m_help_thumb;
     float m_help_track_top { 0 };

@@ -7,6 +7,7 @@
 #include "common/AppConstants.h"
 #include "common/ContentPaths.h"
 #include "common/ReturnPages.h"
+#include "common/module/PlatformModuleServices.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -19,9 +20,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextField.h"
 #include "platform/window/Window.h"
-#include "shell/host/PlatformModuleSource.h"
-#include "common/widgets/PlatformWidgets.h"
 #include "shell/ShellScreens.h"
+#include "shell/host/ModuleTable.h"
+#include "shell/host/PlatformModuleSource.h"
 
 namespace velunta {
 
@@ -33,11 +34,11 @@ Main::Main() {
 
 Main::~Main() {
     // The downloader first (no notice reaches the screens), then the screens: an open module is
-    // unloaded before the menus, the toolkit and the module source go.
+    // unloaded before the menus, the services and the module source go.
     m_downloader.reset();
     m_screens.reset();
     m_module_source.reset();
-    m_toolkit.reset();
+    m_services.reset();
 }
 
 void Main::init() {
@@ -71,8 +72,9 @@ void Main::createScreens() {
         trace("SHELL SCREENS: ", "none in this run (no image or module loader)");
         return;
     }
-    m_toolkit = std::make_unique<PlatformShellToolkit>(*platform.images);
-    m_module_source = std::make_unique<PlatformModuleSource>(*platform.modules);
+    m_services = std::make_unique<PlatformModuleServices>(PlatformModuleServices::Run {
+        platform.files, platform.images, platform.mixer, platform.http, platform.serverHost });
+    m_module_source = std::make_unique<PlatformModuleSource>(*platform.modules, m_services->contextFactory());
     m_screens = std::make_unique<ShellScreens>(*this);
 }
 
@@ -207,10 +209,16 @@ EventLoop& Main::loop() {
 
 Mixer* Main::mixer() { return Platform::get().mixer; }
 
-ShellToolkit& Main::toolkit() {
-    if (!m_toolkit)
-        throw std::logic_error("no shell toolkit in this run");
-    return *m_toolkit;
+Widgets& Main::widgets() {
+    if (!m_services)
+        throw std::logic_error("no widgets in this run");
+    return *m_services->services().widgets;
+}
+
+PictureSource& Main::pictures() {
+    if (!m_services || !m_services->services().pictures)
+        throw std::logic_error("no pictures in this run");
+    return *m_services->services().pictures;
 }
 
 ModuleSource& Main::modules() {
@@ -229,45 +237,30 @@ std::string Main::contentFile(const std::string& relativePath) {
     return files ? files->contentNativePath(relativePath) : std::string();
 }
 
-bool Main::menuFilesExist() const {
-    auto* files = Platform::get().files;
-    return files && files->contentExists(OFFLINE_MARKER_PATH);
-}
-
 // --- first screen ---
 
 void Main::openFirstScreen() {
     removeLoadingUI();
     createDownloadIndicator();
-    m_module_return_page = PAGE_MAIN_MENU;
-    const std::string intro = modulePath("intro");
-    if (moduleFileExists(intro)) {
-        m_intro_started = true;
-        openModule(intro);
+    if (introFileExists()) {
+        m_first_screen = FirstScreen::Intro;
+        if (m_screens)
+            m_screens->host().openModule("intro", PAGE_MAIN_MENU);
+        else
+            trace("OPEN MODULE: ", modulePath("intro") + " (no module slot in this run)");
     } else {
-        m_intro_started = false;
+        m_first_screen = FirstScreen::MainMenu;
         showMenu();
     }
 }
 
-bool Main::moduleFileExists(const std::string& relativePath) {
-    if (m_module_source)
-        return m_module_source->exists(relativePath);
+bool Main::introFileExists() {
+    if (m_screens)
+        return m_screens->host().moduleFileExists("intro");
     // A run without a module loader still answers from the install folder.
     auto* files = Platform::get().files;
-    const std::string key = PlatformModuleSource::keyOf(relativePath);
-    if (!files || key.empty())
-        return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(files->moduleDir() + "/" + key + ".so", ec);
-}
-
-void Main::openModule(const std::string& relativePath) {
-    if (!m_screens) {
-        trace("OPEN MODULE: ", relativePath + " (no module slot in this run)");
-        return;
-    }
-    m_screens->openModule(relativePath);
+    return files && std::filesystem::is_regular_file(files->installDir() + "/" + modulePath("intro"), ec);
 }
 
 void Main::showMenu() {

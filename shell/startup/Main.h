@@ -3,14 +3,14 @@
 #include <string>
 
 #include "platform/display/Container.h"
-#include "shell/startup/ContentDownloader.h"
 #include "shell/ShellContext.h"
+#include "shell/startup/ContentDownloader.h"
 
 namespace velunta {
 
 class Bitmap;
+class PlatformModuleServices;
 class PlatformModuleSource;
-class PlatformShellToolkit;
 class Shape;
 class ShellScreens;
 class TextField;
@@ -20,8 +20,9 @@ class TextField;
 // content server (or starts offline), then opens the first screen and lets the background
 // download run while the student works. Every screen of the shell is built in code as a child of
 // Main; the one added or raised last lies on top. The screens after start-up (module slot, popups,
-// menu sounds, menus) are a ShellScreens on the platform's toolkit and module loader, built by init
-// when the run has both; Main is their ShellContext.
+// menu sounds, menus) are a ShellScreens on the run's module services (the widgets and pictures the
+// modules use too) and module loader, built by init when the run has an image and a module loader;
+// Main is their ShellContext.
 class Main final : public Container, public ShellContext, private ContentDownloader::View {
 public:
     // Runs init at once when already on the stage, otherwise the moment it is added to it.
@@ -38,15 +39,12 @@ public:
 
     void createLoadingUI();
 
-    bool menuFilesExist() const;
-
-    // The module slot: opens the module file at a path relative to the install folder
-    // ("modules/<key>.so"); callers set the return page first.
-    void openModule(const std::string& relativePath);
     // The main menu (closes any open module first).
     void showMenu();
-    // Whether the install folder holds the module file at that relative path.
-    bool moduleFileExists(const std::string& relativePath);
+
+    // What the first screen opened: the intro module, or the main menu when its file is missing.
+    enum class FirstScreen { NotYet, Intro, MainMenu };
+    FirstScreen firstScreen() const { return m_first_screen; }
 
     void createDownloadIndicator();
     void showDownloadIndicator();
@@ -55,17 +53,14 @@ public:
     Container& mainContainer() override { return *this; }
     EventLoop& loop() override;
     Mixer* mixer() override;
-    ShellToolkit& toolkit() override;
+    Widgets& widgets() override;
+    PictureSource& pictures() override;
     ModuleSource& modules() override;
     bool contentExists(const std::string& relativePath) override;
     // Relative path → native path of that file in the content store (empty for a refused path).
     std::string contentFile(const std::string& relativePath) override;
     void bringDownloadIndicatorToFront() override;
     void removeLoadingUI() override;
-    const std::string& moduleReturnPage() const override { return m_module_return_page; }
-    void setModuleReturnPage(const std::string& page) override { m_module_return_page = page; }
-    bool introStarted() const override { return m_intro_started; }
-    void setIntroStarted(bool started) override { m_intro_started = started; }
 
     bool initDone() const { return m_init_done; }
     // The screens after start-up; null before init and in runs without an image or module loader.
@@ -111,11 +106,12 @@ private:
 
     ContentDownloader::Services downloadServices();
     void createScreens();
+    // Whether the install folder holds the intro's module file (also in a run without a slot).
+    bool introFileExists();
 
     ListenerId m_added_listener { 0 };
     bool m_init_done { false };
-    std::string m_module_return_page { "MAIN_MENU" };
-    bool m_intro_started { false };
+    FirstScreen m_first_screen { FirstScreen::NotYet };
     std::shared_ptr<Bitmap> m_fill;
     std::shared_ptr<TextField> m_status_txt;
     std::shared_ptr<Shape> m_progress_bg;
@@ -123,9 +119,9 @@ private:
     std::shared_ptr<Container> m_download_indicator;
     std::shared_ptr<TextField> m_download_indicator_text;
     std::unique_ptr<ContentDownloader> m_downloader;
-    std::unique_ptr<PlatformShellToolkit> m_toolkit;
+    std::unique_ptr<PlatformModuleServices> m_services;
     std::unique_ptr<PlatformModuleSource> m_module_source;
-    // After the toolkit and module source: destroyed before them.
+    // After the services and module source: destroyed before them.
     std::unique_ptr<ShellScreens> m_screens;
 };
 
