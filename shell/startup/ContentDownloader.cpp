@@ -16,10 +16,9 @@ namespace {
 
 // Wraps a notice so that it does nothing once the downloader is gone and lets no exception out.
 template <typename F>
-auto guarded(const std::shared_ptr<bool>& aliveFlag, F fn) {
-    std::weak_ptr<bool> alive = aliveFlag;
-    return [alive, fn = std::move(fn)](auto&&... args) mutable {
-        if (alive.expired())
+auto guarded(const Liveness& liveness, F fn) {
+    return [alive = liveness.watch(), fn = std::move(fn)](auto&&... args) mutable {
+        if (!alive)
             return;
         EventLoop::guard([&] { fn(std::forward<decltype(args)>(args)...); }, "DOWNLOAD NOTICE");
     };
@@ -31,7 +30,7 @@ ContentDownloader::ContentDownloader(EventLoop& loop, Services services, View& v
     : m_loop(loop), m_services(std::move(services)), m_view(view) {}
 
 ContentDownloader::~ContentDownloader() {
-    *m_alive = false;
+    m_alive.end();
     if (m_request)
         m_request->close();
     if (m_hide_timer)
@@ -234,7 +233,7 @@ void ContentDownloader::retireRequest() {
     // Called from the request's own notice: the object goes at the end of the turn, not while its
     // handler is still running.
     if (auto old = std::move(m_request))
-        m_loop.deferToEndOfTurn([old] {});
+        m_loop.releaseAtEndOfTurn(old);
 }
 
 std::shared_ptr<Closeable> ContentDownloader::startRequest(const std::string& url, Request::ProgressFn progress,

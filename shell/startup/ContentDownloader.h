@@ -8,6 +8,7 @@
 
 #include "platform/core/Closeable.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/Liveness.h"
 
 namespace velunta {
 
@@ -121,8 +122,8 @@ private:
     bool m_all_ready_shown { false };
     std::shared_ptr<Closeable> m_request;
     EventLoop::Id m_hide_timer { 0 };
-    // Cleared on destruction: completions of saves still in flight check it.
-    std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
+    // Ends on destruction: completions of saves still in flight check it.
+    Liveness m_alive;
 };
 
 } // namespace velunta
