@@ -18,33 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-bool startsWithAny(std::string_view s, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return startsWith(s, p); });
-}
-
-// "image/materiN/" for N in [from, to]: a folder test, so materi10 is not under materi1.
-bool inMateriFolder(std::string_view path, int from, int to) {
-    static constexpr std::string_view HEAD = "image/materi";
-    if (!startsWith(path, HEAD))
-        return false;
-    std::string_view rest = path.substr(HEAD.size());
-    size_t slash = rest.find('/');
-    if (slash == std::string_view::npos || slash == 0 || slash > 2)
-        return false;
-    int n = 0;
-    for (size_t i = 0; i < slash; ++i) {
-        if (rest[i] < '0' || rest[i] > '9')
-            return false;
-        n = n * 10 + (rest[i] - '0');
-    }
-    // "image/materi01/" is not one of the named folders.
-    if (rest[0] == '0')
-        return false;
-    return n >= from && n <= to;
-}
-
 // UTF-16 code units of a UTF-8 text. Bytes that do not form UTF-8 become U+FFFD; the caller breaks
 // ties by bytes, so the order stays total.
 std::u16string toUtf16(std::string_view s) {
@@ -95,34 +68,7 @@ std::u16string toUtf16(std::string_view s) {
 
 } // namespace
 
-bool DownloadPlan::isBootContent(std::string_view p) {
-    return startsWithAny(p, { "image/menu/", "image/menu_penutup/", "image/penutup/", "audio/diagnostik",
-                              "audio/bg_diagnostik", "image/pengantar_quiz/" }) ||
-           p == "audio/bg_bali_gamelan.mp3" || p == "audio/klik_button.mp3" || p == "audio/bg_intro.mp3" ||
-           p == "audio/bg_motivasi.mp3";
-}
-
-int DownloadPlan::contentPriority(std::string_view p) {
-    if (isBootContent(p))
-        return 0;
-    if (startsWith(p, "image/menu_materi/"))
-        return 5;
-    if (startsWithAny(p, { "audio/materi1.mp3", "audio/materi2.mp3", "audio/materi3.mp3" }) || inMateriFolder(p, 1, 7))
-        return 10;
-    if (startsWith(p, "audio/struktur") || inMateriFolder(p, 8, 12))
-        return 20;
-    if (startsWith(p, "audio/kaidah") || inMateriFolder(p, 13, 16))
-        return 30;
-    if (p == "audio/contoh1.mp3" || p == "audio/contoh2.mp3" || startsWith(p, "image/materi17/"))
-        return 40;
-    if (p == "video/pedaq_api.mp4")
-        return 45;
-    if (startsWith(p, "audio/asesmen_formatif_"))
-        return 50;
-    if (startsWith(p, "audio/lkpd"))
-        return 60;
-    return 100;
-}
+// isBootContent and contentPriority walk the tables of ContentPriorities.cpp.
 
 int DownloadPlan::sortContentPriority(std::string_view a, std::string_view b) {
     int pa = contentPriority(a), pb = contentPriority(b);

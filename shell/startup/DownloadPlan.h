@@ -39,9 +39,9 @@ public:
     // The loading screen's status text for an outcome that stops the start-up (empty for Ready).
     static std::string_view statusText(Outcome outcome);
 
-    // Boot content: downloaded in full under the loading screen.
+    // Boot content: downloaded in full under the loading screen (the table of ContentPriorities).
     static bool isBootContent(std::string_view path);
-    // 0 (first) to 100 (last).
+    // 0 (first) to 100 (last), by the priority table of ContentPriorities.
     static int contentPriority(std::string_view path);
     // -1, 0 or 1: lower priority first, then UTF-16 code-unit order of the paths.
     static int sortContentPriority(std::string_view a, std::string_view b);
