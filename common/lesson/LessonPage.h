@@ -58,9 +58,7 @@ public:
     bool isExiting() const { return m_exiting; }
     bool isWaitingEndDelay() const { return m_delaying; }
     bool narrationEnded() const { return m_narration_ended; }
-    bool hasMoved() const { return m_moved; }
     int loadedCount() const { return m_loaded_count; }
-    int pageTotal() const { return m_page_total; }
     // The position read on the latest frame.
     double narrationPosition() const { return m_position; }
     int64_t endedAtMs() const { return m_ended_at_ms; }

@@ -53,7 +53,6 @@ public:
     void show();
 
     bool isLoaded() const { return m_loaded; }
-    bool isLoading() const { return m_request != nullptr; }
     // Pixel size of the picture (0 before it has loaded).
     float pictureWidth() const { return m_picture_w; }
     float pictureHeight() const { return m_picture_h; }

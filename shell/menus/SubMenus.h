@@ -45,7 +45,6 @@ public:
     Container* popupPengertian() const { return m_popup_pengertian.get(); }
     Container* materiBackBtn() const { return m_materi_back_btn.get(); }
     bool materiReady() const { return m_materi.ready(); }
-    int materiLoadedCount() const { return m_materi.loadedCount(); }
 
 private:
     void beginShow(const char* logLine);

@@ -141,7 +141,7 @@ void Main::createLoadingUI() {
     TextFormat format;
     format.size = STATUS_SIZE;
     format.bold = true;
-    format.color = STATUS_COLOR;
+    format.color = STATUS_COLOUR;
     format.align = TextAlign::CENTER;
     m_status_txt->setDefaultTextFormat(format);
     m_status_txt->setMultiline(true);
@@ -157,11 +157,11 @@ void Main::createLoadingUI() {
 
     const float barX = (STAGE_W - PROGRESS_W) / 2;
     const float barY = (STAGE_H + STATUS_H) / 2 + PROGRESS_GAP;
-    auto roundedBar = [&](uint32_t color, const char* name) {
+    auto roundedBar = [&](uint32_t colour, const char* name) {
         auto s = std::make_shared<Shape>();
         // Drawn from the shape's own origin at its left end, so a horizontal scale fills it from
         // there.
-        s->graphics().beginFill(color);
+        s->graphics().beginFill(colour);
         s->graphics().drawRoundRect(0, 0, PROGRESS_W, PROGRESS_H, PROGRESS_H, PROGRESS_H);
         s->graphics().endFill();
         s->setX(barX);

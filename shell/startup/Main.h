@@ -62,7 +62,6 @@ public:
     void bringDownloadIndicatorToFront() override;
     void removeLoadingUI() override;
 
-    bool initDone() const { return m_init_done; }
     // The screens after start-up; null before init and in runs without an image or module loader.
     ShellScreens* screens() const { return m_screens.get(); }
 
@@ -76,7 +75,7 @@ public:
 
     // Loading screen layout and colours.
     static constexpr uint32_t LOADING_FILL = 0x0E2A47;
-    static constexpr uint32_t STATUS_COLOR = 0xFFFFFF;
+    static constexpr uint32_t STATUS_COLOUR = 0xFFFFFF;
     static constexpr float STATUS_SIZE = 26;
     static constexpr float STATUS_W = 900;
     static constexpr float STATUS_H = 80;
