@@ -119,8 +119,7 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
     requestCards();
     if (m_spec.useContinueButton && continueButton) {
         std::weak_ptr<LessonPage> weak = weak_from_this();
-        m_continue_button = continueButton->weak_from_this();
-        m_continue_listener = continueButton->addEventListener(events::CLICK, [weak](Event&) {
+        m_listeners.listen(*continueButton, events::CLICK, [weak](Event&) {
             if (auto page = weak.lock())
                 page->continueClicked();
         });
@@ -584,11 +583,7 @@ void LessonPage::stopEverything() {
         m_ticking = false;
         m_context.scope().removeFrameHandler(m_tick_id);
     }
-    if (m_continue_listener) {
-        if (auto button = m_continue_button.lock())
-            button->removeEventListener(m_continue_listener);
-        m_continue_listener = 0;
-    }
+    m_listeners.clearAll();
     for (auto* load : { &m_backsound_load, &m_narration_load })
         if (auto l = std::move(*load))
             l->close();

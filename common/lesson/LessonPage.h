@@ -9,6 +9,7 @@
 #include "common/lesson/LessonPageSpec.h"
 #include "common/lesson/PageAddOn.h"
 #include "common/module/SoundSource.h"
+#include "common/widgets/ListenerBook.h"
 #include "common/widgets/PictureHolder.h"
 #include "platform/core/Closeable.h"
 #include "platform/core/EventLoop.h"
@@ -150,8 +151,8 @@ private:
     std::shared_ptr<ContentSound> m_backsound;
     std::shared_ptr<ContentSound> m_narration;
 
-    std::weak_ptr<DisplayObject> m_continue_button;
-    ListenerId m_continue_listener { 0 };
+    // The continue button's click, on a button the page does not own.
+    ListenerBook m_listeners;
     EventLoop::Id m_tick_id { 0 };
     bool m_ticking { false };
 
