@@ -36,6 +36,9 @@ struct SchoolServer {
         server.Post("/server_api/nilai_lho/save_diagnostik.php", record);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop before the server runs is lost, and the join would wait for ever.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~SchoolServer() {
         server.stop();
