@@ -11,7 +11,9 @@ std::string ModuleHttp::urlOf(const std::string& path) const {
 }
 
 std::shared_ptr<Closeable> ModuleHttp::failLater(HttpHandlers handlers) {
-    trace("MODULE HTTP: ", "no network in this run");
+    // Once the module's scope has stopped, the book closes it at once: refused without a notice.
+    if (!m_book.isClosed())
+        trace("MODULE HTTP: ", "no network in this run");
     auto failed = std::move(handlers.onFailed);
     return m_book.track(PendingFailure::post(m_loop, [failed] {
         if (failed)

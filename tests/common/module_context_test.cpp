@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -170,7 +171,9 @@ TEST(ModuleContext, RequestsGoToTheSchoolDataServerAndCloseWithTheScope) {
     EXPECT_EQ(reply, "{\"success\":true}");
     EXPECT_EQ(status, 200);
     {
+        // The two ran side by side: either may come first.
         std::lock_guard lock(server.mutex);
+        std::sort(server.received.begin(), server.received.end());
         EXPECT_EQ(server.received, (std::vector<std::string> {
                                        "GET /server_api/lho/get_lho.php",
                                        "POST /server_api/nilai_lho/save_diagnostik.php nis=12&nilai=80" }));
