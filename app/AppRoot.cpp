@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/Runtime.h"
-#include "shell/Main.h"
+#include "shell/startup/Main.h"
 
 namespace velunta {
 

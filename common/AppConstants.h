@@ -12,11 +12,6 @@ inline constexpr std::string_view APP_VERSION = "1.0.18";
 // The logical stage: every layout is in these absolute coordinates.
 inline constexpr int STAGE_W = Stage::WIDTH;
 inline constexpr int STAGE_H = Stage::HEIGHT;
-inline constexpr int STAGE_FPS = 30;
-
-// Pictures the main menu and the Materi Inti menu count before they show.
-inline constexpr int REQUIRED_MENU_COUNT = 18;
-inline constexpr int REQUIRED_MATERI_COUNT = 13;
 
 // Path of the content service on the server, in front of the manifest and the content files.
 inline constexpr std::string_view CONTENT_SERVICE_PATH = "/struktur/";

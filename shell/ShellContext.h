@@ -8,7 +8,8 @@ namespace velunta {
 class EventLoop;
 class Mixer;
 class ModuleSource;
-class ShellToolkit;
+class PictureSource;
+class Widgets;
 
 // What the shell's screens share with the `Main` container that composes them.
 class ShellContext {
@@ -21,7 +22,9 @@ public:
     virtual EventLoop& loop() = 0;
     // The run's mixer; null when the run has no sound.
     virtual Mixer* mixer() = 0;
-    virtual ShellToolkit& toolkit() = 0;
+    // The drawn widgets and the content pictures the screens are built from (the modules' own).
+    virtual Widgets& widgets() = 0;
+    virtual PictureSource& pictures() = 0;
     virtual ModuleSource& modules() = 0;
 
     // The content store: whether a relative path is present, and its file on disk.
@@ -31,13 +34,6 @@ public:
     virtual void bringDownloadIndicatorToFront() = 0;
     // Safe at any time, also once the loading screen is gone.
     virtual void removeLoadingUI() = 0;
-
-    // The return page of the module that is or will be opened.
-    virtual const std::string& moduleReturnPage() const = 0;
-    virtual void setModuleReturnPage(const std::string& page) = 0;
-    // Set while the intro holds the module slot: no back button is drawn then.
-    virtual bool introStarted() const = 0;
-    virtual void setIntroStarted(bool started) = 0;
 };
 
 } // namespace velunta

@@ -2,25 +2,24 @@
 #include <memory>
 #include <string>
 
-#include "shell/MainMenu.h"
-#include "shell/MenuSounds.h"
-#include "shell/ModuleHost.h"
-#include "shell/Popups.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellParts.h"
-#include "shell/SubMenus.h"
+#include "shell/host/ModuleHost.h"
+#include "shell/menus/MainMenu.h"
+#include "shell/menus/MenuSounds.h"
+#include "shell/menus/SubMenus.h"
+#include "shell/popups/Popups.h"
 
 namespace velunta {
 
-// The shell's screens after start-up, wired to each other: `Main` holds one and calls openModule
-// and showMenu on it.
+// The shell's screens after start-up, wired to each other: `Main` holds one and opens the first
+// screen on it (the intro through the module host, or the main menu).
 class ShellScreens {
 public:
     explicit ShellScreens(ShellContext& context);
     ShellScreens(const ShellScreens&) = delete;
     ShellScreens& operator=(const ShellScreens&) = delete;
 
-    void openModule(const std::string& relativePath) { m_host.openModule(relativePath); }
     void showMenu() { m_main_menu.showMenu(); }
 
     ModuleHost& host() { return m_host; }

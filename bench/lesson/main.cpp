@@ -10,7 +10,7 @@
 #include <string>
 
 #include "LessonRig.h"
-#include "common/lesson/PlatformPageVisuals.h"
+#include "common/widgets/PlatformWidgets.h"
 #include "modules/pengertian/PengertianPages.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Stage.h"
@@ -66,16 +66,17 @@ struct Result {
 Result runPage(int n, Renderer& renderer, const PicturePtr& bg, const PicturePtr& card) {
     ManualClock clock;
     EventLoop loop { clock };
-    EventLoopTicker ticker { loop };
+    ModuleScope scope { loop, nullptr };
     FakePictures pictures;
     FakeSounds sounds { clock };
     FakeFiles files;
-    PlatformPageVisuals visuals;
-    LessonServices services { &pictures, &sounds, &ticker, &files, &visuals };
+    PlatformWidgets visuals;
+    ModuleServices services = fakeServices(&pictures, &sounds, &files, &visuals);
     Stage stage;
     auto root = std::make_shared<Container>();
     stage.addChild(root);
-    auto page = LessonPage::build(pengertian::pageSpec(n), services, *root, {});
+    ModuleContext context { *root, scope, services };
+    auto page = LessonPage::build(pengertian::pageSpec(n), context, *root, {});
     for (bool any = true; any;) {
         any = false;
         for (size_t i = 0; i < pictures.requests.size(); ++i) {

@@ -17,8 +17,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/fs/Files.h"
-#include "shell/ContentDownloader.h"
-#include "shell/DownloadPlan.h"
+#include "shell/startup/ContentDownloader.h"
+#include "shell/startup/DownloadPlan.h"
 
 using namespace velunta;
 namespace fs = std::filesystem;

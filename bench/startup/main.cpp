@@ -23,7 +23,7 @@
 #include "app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
-#include "shell/Main.h"
+#include "shell/startup/Main.h"
 
 extern char** environ;
 

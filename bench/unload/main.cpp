@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "common/module/ModuleContext.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -27,9 +28,12 @@ long residentKb() {
 }
 
 bool cycle(EventLoop& loop, ManualClock& clock, ModuleLoader& loader, Container& slot) {
+    static const ModuleServices services; // the busy module needs nothing of the run but its scope
     auto root = std::make_shared<Container>();
     slot.addChild(root);
-    auto h = loader.load("busy", root);
+    auto h = loader.load("busy", root, [](Container& r, ModuleScope& s) {
+        return std::make_shared<ModuleContext>(r, s, services);
+    });
     bool failed = false;
     h->setOnError([&](const ModuleError& e) {
         std::fprintf(stderr, "load failed: %s\n", e.text.c_str());

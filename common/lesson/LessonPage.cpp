@@ -4,12 +4,12 @@
 #include <exception>
 #include <numeric>
 
-#include "common/lesson/PageFiles.h"
-#include "common/lesson/PagePictures.h"
-#include "common/lesson/PageVisuals.h"
+#include "common/module/ModuleContext.h"
+#include "common/widgets/Widgets.h"
 #include "platform/core/Log.h"
 #include "platform/display/Event.h"
 #include "platform/display/Stage.h"
+#include "platform/module/ModuleScope.h"
 
 namespace velunta {
 
@@ -20,18 +20,19 @@ constexpr float STAGE_H = Stage::HEIGHT;
 float approach(float value, float target, float k) { return value + (target - value) * k; }
 } // namespace
 
-std::shared_ptr<LessonPage> LessonPage::build(LessonPageSpec spec, const LessonServices& services,
+std::shared_ptr<LessonPage> LessonPage::build(LessonPageSpec spec, ModuleContext& context,
                                               Container& moduleRoot, FinishFn onFinish,
-                                              DisplayObject* continueButton, LessonPageHooks hooks) {
-    std::shared_ptr<LessonPage> page(
-        new LessonPage(std::move(spec), services, std::move(onFinish), std::move(hooks)));
+                                              DisplayObject* continueButton) {
+    std::shared_ptr<LessonPage> page(new LessonPage(std::move(spec), context, std::move(onFinish)));
     page->start(moduleRoot, continueButton);
     return page;
 }
 
-LessonPage::LessonPage(LessonPageSpec spec, const LessonServices& services, FinishFn onFinish,
-                       LessonPageHooks hooks)
-    : m_spec(std::move(spec)), m_services(services), m_on_finish(std::move(onFinish)), m_hooks(std::move(hooks)) {}
+LessonPage::LessonPage(LessonPageSpec spec, ModuleContext& context, FinishFn onFinish)
+    : m_spec(std::move(spec)), m_context(context), m_on_finish(std::move(onFinish)) {
+    if (m_spec.addOn)
+        m_add_on = m_spec.addOn();
+}
 
 LessonPage::~LessonPage() {
     m_alive = false;
@@ -45,17 +46,13 @@ std::string LessonPage::logHead(const char* what) const {
     return s;
 }
 
-std::string LessonPage::path(const std::string& relativePath) const {
-    PageFiles::Info info = m_services.files->describe(relativePath);
-    trace(logHead("PATH   : "), info.location);
-    trace(logHead("EXISTS : "), info.exists ? "true" : "false");
-    if (info.exists)
-        trace(logHead("SIZE   : "), std::to_string(info.size));
-    return info.location;
-}
-
-std::string LessonPage::cardLocation(const CardSpec& card) const {
-    return path(m_spec.cardFolder + card.file);
+const std::string& LessonPage::tracePath(const std::string& relativePath) const {
+    ContentFacts facts = m_context.fileFacts(relativePath);
+    trace(logHead("PATH   : "), facts.nativePath);
+    trace(logHead("EXISTS : "), facts.exists ? "true" : "false");
+    if (facts.exists)
+        trace(logHead("SIZE   : "), std::to_string(facts.size));
+    return relativePath;
 }
 
 void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
@@ -73,21 +70,21 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
         }
     } else {
         const CoverBackground& cover = m_spec.cover;
-        m_overlay = m_services.visuals->makeTint(cover.tintRgb, cover.tintAlpha, STAGE_W, STAGE_H);
-        if (m_overlay)
-            m_overlay->setAlpha(0);
+        m_overlay = m_context.widgets().makeRect(STAGE_W, STAGE_H, cover.tintRgb, cover.tintAlpha);
+        m_overlay->setMouseEnabled(false);
+        m_overlay->setAlpha(0);
     }
 
     const std::string& bgFile = m_spec.form == PageForm::CoverTint ? m_spec.cover.file : m_spec.stretched.file;
     if (!bgFile.empty()) {
-        m_background = std::make_shared<CardHolder>();
+        m_background = std::make_shared<PictureHolder>();
         m_background->setName(m_spec.logPrefix + "_bg");
     }
 
     for (auto& c : m_spec.cards) {
         CardState state;
         state.spec = c;
-        state.holder = std::make_shared<CardHolder>();
+        state.holder = std::make_shared<PictureHolder>();
         state.holder->setName(c.role);
         if (c.counted)
             ++m_page_total;
@@ -122,8 +119,7 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
     requestCards();
     if (m_spec.useContinueButton && continueButton) {
         std::weak_ptr<LessonPage> weak = weak_from_this();
-        m_continue_button = continueButton->weak_from_this();
-        m_continue_listener = continueButton->addEventListener(events::CLICK, [weak](Event&) {
+        m_listeners.listen(*continueButton, events::CLICK, [weak](Event&) {
             if (auto page = weak.lock())
                 page->continueClicked();
         });
@@ -133,23 +129,23 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
 void LessonPage::requestBackground() {
     std::weak_ptr<LessonPage> weak = weak_from_this();
     const std::string& file = m_spec.form == PageForm::CoverTint ? m_spec.cover.file : m_spec.stretched.file;
-    m_background->load(
-        *m_services.pictures, path(file),
-        [weak] {
-            if (auto page = weak.lock())
-                page->backgroundLoaded();
-        },
-        [weak, file](const std::string& message) {
-            if (auto page = weak.lock(); page && page->m_alive)
-                trace(page->logHead("BACKGROUND LOAD ERROR: "), file + ": " + message);
-        });
+    m_background->load(m_context, tracePath(file), {},
+                       [weak, file](PictureHolder::Outcome outcome, const std::string& message) {
+                           auto page = weak.lock();
+                           if (!page)
+                               return;
+                           if (outcome == PictureHolder::Outcome::Loaded)
+                               page->backgroundLoaded();
+                           else if (page->m_alive)
+                               trace(page->logHead("BACKGROUND LOAD ERROR: "), file + ": " + message);
+                       });
 }
 
 void LessonPage::backgroundLoaded() {
     if (!m_alive)
         return;
     m_bg_arrived = true;
-    CardHolder& bg = *m_background;
+    PictureHolder& bg = *m_background;
     float w = bg.pictureWidth(), h = bg.pictureHeight();
     if (m_spec.form == PageForm::Stretched) {
         bg.setScaleX(w > 0 ? STAGE_W / w : 1);
@@ -194,16 +190,16 @@ void LessonPage::requestCards() {
             card.holder->setAlpha(0);
             m_container->addChild(card.holder);
         }
-        card.holder->load(
-            *m_services.pictures, cardLocation(card.spec),
-            [weak, i] {
-                if (auto page = weak.lock())
-                    page->cardLoaded(i);
-            },
-            [weak, i](const std::string& message) {
-                if (auto page = weak.lock())
-                    page->cardFailed(i, message);
-            });
+        card.holder->load(m_context, tracePath(m_spec.cardFolder + card.spec.file), {},
+                          [weak, i](PictureHolder::Outcome outcome, const std::string& message) {
+                              auto page = weak.lock();
+                              if (!page)
+                                  return;
+                              if (outcome == PictureHolder::Outcome::Loaded)
+                                  page->cardLoaded(i);
+                              else
+                                  page->cardFailed(i, message);
+                          });
     }
     if (m_page_total == 0 && m_alive && !m_started)
         startPage();
@@ -242,15 +238,15 @@ void LessonPage::startPage() {
             layoutCard(m_cards[i]);
     trace(logHead("PAGE START: "), std::to_string(m_loaded_count));
 
-    if (m_hooks.afterStart)
-        m_hooks.afterStart(*this);
+    if (m_add_on)
+        m_add_on->afterStart(*this);
     if (!m_alive)
         return;
     startSounds();
     if (m_spec.pageClock == PageClockStart::PageStart)
         startClock();
     std::weak_ptr<LessonPage> weak = weak_from_this();
-    m_tick_id = m_services.ticker->addFrameHandler([weak] {
+    m_tick_id = m_context.scope().addFrameHandler([weak] {
         if (auto page = weak.lock())
             page->tick();
     });
@@ -258,7 +254,7 @@ void LessonPage::startPage() {
 }
 
 void LessonPage::layoutCard(CardState& card) {
-    CardHolder& h = *card.holder;
+    PictureHolder& h = *card.holder;
     float w = h.pictureWidth(), ht = h.pictureHeight();
     const CardBox& box = card.spec.box;
     if (!(m_spec.fitGuard && (w <= 0 || ht <= 0)))
@@ -287,31 +283,36 @@ void LessonPage::layoutCard(CardState& card) {
 
 void LessonPage::startSounds() {
     std::weak_ptr<LessonPage> weak = weak_from_this();
-    auto failed = [weak](const char* what) {
-        return [weak, what](const std::string& message) {
-            if (auto page = weak.lock(); page && page->m_alive)
-                trace(page->logHead(what), message);
-        };
-    };
     if (!m_spec.backsound.file.empty())
-        m_backsound_load = m_services.sounds->loadSound(
-            path(m_spec.backsound.file),
-            [weak](std::shared_ptr<PageSound> sound) {
+        m_backsound_load = m_context.loadSound(
+            tracePath(m_spec.backsound.file),
+            [weak](std::shared_ptr<ContentSound> sound) {
                 if (auto page = weak.lock())
                     page->backsoundLoaded(std::move(sound));
             },
-            failed("BACKSOUND LOAD ERROR: "));
+            [weak](const std::string& message) {
+                if (auto page = weak.lock(); page && page->m_alive)
+                    trace(page->logHead("BACKSOUND LOAD ERROR: "), message);
+            });
     if (!m_spec.narration.file.empty())
-        m_narration_load = m_services.sounds->loadSound(
-            path(m_spec.narration.file),
-            [weak](std::shared_ptr<PageSound> sound) {
-                if (auto page = weak.lock())
-                    page->narrationLoaded(std::move(sound), false);
-            },
-            failed("NARRATION LOAD ERROR: "));
+        loadNarration(m_spec.narration, false);
 }
 
-void LessonPage::backsoundLoaded(std::shared_ptr<PageSound> sound) {
+void LessonPage::loadNarration(const SoundSpec& sound, bool second) {
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    m_narration_load = m_context.loadSound(
+        tracePath(sound.file),
+        [weak, second](std::shared_ptr<ContentSound> loaded) {
+            if (auto page = weak.lock())
+                page->narrationLoaded(std::move(loaded), second);
+        },
+        [weak](const std::string& message) {
+            if (auto page = weak.lock(); page && page->m_alive)
+                trace(page->logHead("NARRATION LOAD ERROR: "), message);
+        });
+}
+
+void LessonPage::backsoundLoaded(std::shared_ptr<ContentSound> sound) {
     m_backsound_load.reset();
     if (!m_alive || !sound)
         return;
@@ -321,7 +322,7 @@ void LessonPage::backsoundLoaded(std::shared_ptr<PageSound> sound) {
         trace(logHead("BACKSOUND: "), "NO CHANNEL");
 }
 
-void LessonPage::narrationLoaded(std::shared_ptr<PageSound> sound, bool second) {
+void LessonPage::narrationLoaded(std::shared_ptr<ContentSound> sound, bool second) {
     m_narration_load.reset();
     if (!m_alive || !sound)
         return;
@@ -350,21 +351,11 @@ void LessonPage::narrationComplete(bool second) {
         m_narration_channel.reset();
     }
     if (!second && !m_spec.narration2.file.empty()) {
-        std::weak_ptr<LessonPage> weak = weak_from_this();
-        m_narration_load = m_services.sounds->loadSound(
-            path(m_spec.narration2.file),
-            [weak](std::shared_ptr<PageSound> sound) {
-                if (auto page = weak.lock())
-                    page->narrationLoaded(std::move(sound), true);
-            },
-            [weak](const std::string& message) {
-                if (auto page = weak.lock(); page && page->m_alive)
-                    trace(page->logHead("NARRATION LOAD ERROR: "), message);
-            });
+        loadNarration(m_spec.narration2, true);
         return;
     }
     m_narration_ended = true;
-    m_ended_at_ms = m_services.ticker->nowMs();
+    m_ended_at_ms = m_context.nowMs();
     trace(logHead("NARRATION END: "), std::to_string(m_ended_at_ms));
     switch (m_spec.endRule) {
     case EndRule::ExitAtOnce:
@@ -376,15 +367,15 @@ void LessonPage::narrationComplete(bool second) {
     case EndRule::None:
         break;
     }
-    if (m_hooks.onNarrationEnd)
-        m_hooks.onNarrationEnd(*this);
+    if (m_add_on)
+        m_add_on->narrationEnded(*this);
 }
 
 void LessonPage::startClock() {
     if (m_clock_started)
         return;
     m_clock_started = true;
-    m_clock_start_ms = m_services.ticker->nowMs();
+    m_clock_start_ms = m_context.nowMs();
 }
 
 double LessonPage::readPosition() const {
@@ -401,7 +392,7 @@ void LessonPage::tick() {
     auto self = shared_from_this();
     stepBackground();
     m_position = readPosition();
-    int64_t now = m_services.ticker->nowMs();
+    int64_t now = m_context.nowMs();
     for (auto& row : m_rows) {
         const CueRow& spec = *row.row;
         if (!row.fired && spec.thresholdMs != NO_THRESHOLD) {
@@ -414,8 +405,8 @@ void LessonPage::tick() {
         if (row.fired)
             easeRow(row);
     }
-    if (m_hooks.onTick) {
-        m_hooks.onTick(*this);
+    if (m_add_on) {
+        m_add_on->tick(*this);
         if (!m_alive)
             return;
     }
@@ -430,7 +421,7 @@ void LessonPage::tick() {
 void LessonPage::stepBackground() {
     if (!m_bg_arrived)
         return;
-    CardHolder& bg = *m_background;
+    PictureHolder& bg = *m_background;
     if (m_spec.form == PageForm::Stretched) {
         if (bg.alpha() < 1) {
             // Snap the last step so that float rounding does not add a frame.
@@ -463,7 +454,7 @@ void LessonPage::prepareRow(RowState& row) {
 }
 
 void LessonPage::prepareEntrance(CardState& card, const CueRow& row) {
-    CardHolder& h = *card.holder;
+    PictureHolder& h = *card.holder;
     const Target& t = card.target;
     h.setVisible(true);
     h.setAlpha(0);
@@ -506,7 +497,7 @@ void LessonPage::prepareEntrance(CardState& card, const CueRow& row) {
     }
     }
     if (m_spec.shadow)
-        m_services.visuals->applyShadow(h, *m_spec.shadow);
+        m_context.widgets().applyShadow(h, *m_spec.shadow);
 }
 
 void LessonPage::easeRow(const RowState& row) {
@@ -522,7 +513,7 @@ void LessonPage::easeRow(const RowState& row) {
         CardState& card = m_cards[i];
         if (!card.hasTarget)
             continue;
-        CardHolder& h = *card.holder;
+        PictureHolder& h = *card.holder;
         if (m_spec.easeSkipsInvisible && !h.visible())
             continue;
         const Target& t = card.target;
@@ -572,8 +563,8 @@ void LessonPage::cleanup() {
     m_alive = false;
     if (m_spec.form == PageForm::CoverTint)
         m_started = false;
-    if (m_hooks.onCleanup)
-        m_hooks.onCleanup(*this);
+    if (m_add_on)
+        m_add_on->cleanup(*this);
     m_delaying = false;
     m_exiting = false;
     stopEverything();
@@ -590,13 +581,9 @@ void LessonPage::close() {
 void LessonPage::stopEverything() {
     if (m_ticking) {
         m_ticking = false;
-        m_services.ticker->removeFrameHandler(m_tick_id);
+        m_context.scope().removeFrameHandler(m_tick_id);
     }
-    if (m_continue_listener) {
-        if (auto button = m_continue_button.lock())
-            button->removeEventListener(m_continue_listener);
-        m_continue_listener = 0;
-    }
+    m_listeners.clearAll();
     for (auto* load : { &m_backsound_load, &m_narration_load })
         if (auto l = std::move(*load))
             l->close();
@@ -606,7 +593,7 @@ void LessonPage::stopEverything() {
     }
     if (auto channel = std::move(m_backsound_channel))
         channel->stop();
-    auto unload = [&](CardHolder& holder) {
+    auto unload = [&](PictureHolder& holder) {
         try {
             holder.unload();
         } catch (const std::exception& e) {
@@ -625,7 +612,7 @@ Container* LessonPage::layer(int index) const {
     return m_layers[index].get();
 }
 
-CardHolder* LessonPage::card(std::string_view role) const {
+PictureHolder* LessonPage::card(std::string_view role) const {
     for (auto& c : m_cards)
         if (c.spec.role == role)
             return c.holder.get();
@@ -669,7 +656,7 @@ void LessonPage::fireRow(std::string_view name) {
     prepareRow(*row);
 }
 
-void LessonPage::ease(CardHolder& card, float k) {
+void LessonPage::ease(PictureHolder& card, float k) {
     const CardState* state = stateOf(&card);
     if (!state || !state->hasTarget || (m_spec.easeSkipsInvisible && !card.visible()))
         return;
@@ -681,7 +668,7 @@ void LessonPage::ease(CardHolder& card, float k) {
     card.setScaleY(approach(card.scaleY(), t.scaleY, k));
 }
 
-void LessonPage::resetToTarget(CardHolder& card) {
+void LessonPage::resetToTarget(PictureHolder& card) {
     const CardState* state = stateOf(&card);
     if (!state || !state->hasTarget)
         return;

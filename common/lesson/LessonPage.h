@@ -6,26 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "common/lesson/CardHolder.h"
 #include "common/lesson/LessonPageSpec.h"
-#include "common/lesson/LessonServices.h"
-#include "common/lesson/PageSounds.h"
-#include "common/lesson/PageTicker.h"
+#include "common/lesson/PageAddOn.h"
+#include "common/module/SoundSource.h"
+#include "common/widgets/ListenerBook.h"
+#include "common/widgets/PictureHolder.h"
 #include "platform/core/Closeable.h"
+#include "platform/core/EventLoop.h"
 #include "platform/display/Container.h"
 
 namespace velunta {
 
-class LessonPage;
-
-// What a page adds to the kit in code (item popups, a two-choice check). Each runs on the main
-// thread while the page is alive.
-struct LessonPageHooks {
-    std::function<void(LessonPage&)> afterStart;     // after layout, before the sounds load
-    std::function<void(LessonPage&)> onTick;         // every frame, after the cue rows
-    std::function<void(LessonPage&)> onNarrationEnd; // after the kit's end rule
-    std::function<void(LessonPage&)> onCleanup;      // first step of cleanup
-};
+class ModuleContext;
 
 // One lesson page, built from its table: loads the background and the cards, starts at the page
 // total, reveals the cards at their cues, eases them, ends by its end rule through the exit
@@ -45,13 +37,13 @@ public:
         float scaleY { 1 };
     };
 
-    // Builds the page: its container goes to the bottom of `moduleRoot`, its loads start.
-    // `onFinish` runs once, right after cleanup, when the page leaves by itself or by the
-    // continue button (never after close()). `continueButton` may be null.
-    static std::shared_ptr<LessonPage> build(LessonPageSpec spec, const LessonServices& services,
+    // Builds the page on the module's context: its container goes to the bottom of `moduleRoot`
+    // (the module's top-level object), its loads start, its add-on is made. `onFinish` runs once,
+    // right after cleanup, when the page leaves by itself or by the continue button (never after
+    // close()). `continueButton` may be null.
+    static std::shared_ptr<LessonPage> build(LessonPageSpec spec, ModuleContext& context,
                                              Container& moduleRoot, FinishFn onFinish,
-                                             DisplayObject* continueButton = nullptr,
-                                             LessonPageHooks hooks = {});
+                                             DisplayObject* continueButton = nullptr);
     ~LessonPage() override;
 
     // The module is being unloaded: everything stops, without cleanup hooks or onFinish.
@@ -67,18 +59,21 @@ public:
     bool isExiting() const { return m_exiting; }
     bool isWaitingEndDelay() const { return m_delaying; }
     bool narrationEnded() const { return m_narration_ended; }
-    bool hasMoved() const { return m_moved; }
     int loadedCount() const { return m_loaded_count; }
-    int pageTotal() const { return m_page_total; }
     // The position read on the latest frame.
     double narrationPosition() const { return m_position; }
     int64_t endedAtMs() const { return m_ended_at_ms; }
 
     Container* container() const { return m_container.get(); }
     Container* layer(int index) const;
-    CardHolder* background() const { return m_background.get(); }
+    PictureHolder* background() const { return m_background.get(); }
     DisplayObject* overlay() const { return m_overlay.get(); }
-    CardHolder* card(std::string_view role) const;
+    PictureHolder* card(std::string_view role) const;
+    // The page's add-on as the type its table names, or null.
+    template <class T>
+    T* addOn() const {
+        return dynamic_cast<T*>(m_add_on.get());
+    }
     // The card's final position and scale, recorded at layout; null before or for an unknown card.
     const Target* target(const DisplayObject* card) const;
     bool rowFired(std::string_view row) const;
@@ -86,14 +81,14 @@ public:
     void fireRow(std::string_view row);
 
     // One easing step of `card` toward its target with rate k (all of alpha, x, y, scales).
-    void ease(CardHolder& card, float k);
+    void ease(PictureHolder& card, float k);
     // Puts `card` at its target position and scale.
-    void resetToTarget(CardHolder& card);
+    void resetToTarget(PictureHolder& card);
 
 private:
     struct CardState {
         CardSpec spec;
-        CardHolderPtr holder;
+        PictureHolderPtr holder;
         Target target;
         bool hasTarget { false };
         bool failed { false };
@@ -104,11 +99,11 @@ private:
         bool fired { false };
     };
 
-    LessonPage(LessonPageSpec spec, const LessonServices& services, FinishFn onFinish, LessonPageHooks hooks);
+    LessonPage(LessonPageSpec spec, ModuleContext& context, FinishFn onFinish);
     void start(Container& moduleRoot, DisplayObject* continueButton);
 
-    std::string path(const std::string& relativePath) const;
-    std::string cardLocation(const CardSpec& card) const;
+    // Writes the file's native path, whether it exists and its size to the trace; returns the path.
+    const std::string& tracePath(const std::string& relativePath) const;
     void requestBackground();
     void backgroundLoaded();
     void requestCards();
@@ -117,8 +112,9 @@ private:
     void startPage();
     void layoutCard(CardState& card);
     void startSounds();
-    void backsoundLoaded(std::shared_ptr<PageSound> sound);
-    void narrationLoaded(std::shared_ptr<PageSound> sound, bool second);
+    void loadNarration(const SoundSpec& sound, bool second);
+    void backsoundLoaded(std::shared_ptr<ContentSound> sound);
+    void narrationLoaded(std::shared_ptr<ContentSound> sound, bool second);
     void narrationComplete(bool second);
     void tick();
     void stepBackground();
@@ -136,13 +132,13 @@ private:
     std::string logHead(const char* what) const;
 
     LessonPageSpec m_spec;
-    LessonServices m_services;
+    ModuleContext& m_context;
     FinishFn m_on_finish;
-    LessonPageHooks m_hooks;
+    std::shared_ptr<PageAddOn> m_add_on;
 
     std::shared_ptr<Container> m_container;
     std::vector<std::shared_ptr<Container>> m_layers;
-    CardHolderPtr m_background;
+    PictureHolderPtr m_background;
     DisplayObjectPtr m_overlay;
     std::vector<CardState> m_cards;
     std::vector<RowState> m_rows;
@@ -150,14 +146,14 @@ private:
 
     std::shared_ptr<Closeable> m_backsound_load;
     std::shared_ptr<Closeable> m_narration_load;
-    std::shared_ptr<PageChannel> m_backsound_channel;
-    std::shared_ptr<PageChannel> m_narration_channel;
-    std::shared_ptr<PageSound> m_backsound;
-    std::shared_ptr<PageSound> m_narration;
+    std::shared_ptr<SoundChannel> m_backsound_channel;
+    std::shared_ptr<SoundChannel> m_narration_channel;
+    std::shared_ptr<ContentSound> m_backsound;
+    std::shared_ptr<ContentSound> m_narration;
 
-    std::weak_ptr<DisplayObject> m_continue_button;
-    ListenerId m_continue_listener { 0 };
-    PageTicker::Id m_tick_id { 0 };
+    // The continue button's click, on a button the page does not own.
+    ListenerBook m_listeners;
+    EventLoop::Id m_tick_id { 0 };
     bool m_ticking { false };
 
     bool m_alive { true };

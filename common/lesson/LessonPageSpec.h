@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "common/lesson/PageAddOn.h"
+#include "common/widgets/Widgets.h"
+
 namespace velunta {
 
 // The table of one lesson page: everything in which the pages differ is a number or a choice
-// here, and LessonPage walks it. A module writes one of these per page (usually a function
-// returning a const object) and hands it to LessonPage::build each time the page is reached:
+// here, and LessonPage walks it. A module writes one of these per page (a function returning a
+// fresh copy) and names them in its LessonPlan; the page is built from it each time it is reached:
 //
 //   LessonPageSpec s;
 //   s.logPrefix = "M1";
@@ -109,17 +112,6 @@ struct StretchedBackground {
     float fadeStep { 0.025f }; // linear alpha step per frame while below 1
 };
 
-struct ShadowSpec {
-    float distance { 7 };
-    float angle { 90 };
-    uint32_t rgb { 0x000000 };
-    float alpha { 0.32f };
-    float blurX { 10 };
-    float blurY { 10 };
-    float strength { 1.1f };
-    int quality { 2 };
-};
-
 struct ExitTransition {
     float alphaStep { 0.035f };
     float doneAlpha { 0.03f };
@@ -162,6 +154,7 @@ struct LessonPageSpec {
     int endDelayMs { 10000 };
     ExitTransition exit;
     bool useContinueButton { false }; // form B: the continue button leaves the page at once
+    PageAddOnFactory addOn;           // what the page adds in code; empty: nothing
 };
 
 } // namespace velunta

@@ -17,44 +17,10 @@ const std::array<ItemPopups::Item, 6>& ItemPopups::items() {
     return ITEMS;
 }
 
-LessonPageHooks ItemPopups::hooks() {
-    std::weak_ptr<ItemPopups> weak = weak_from_this();
-    LessonPageHooks h;
-    h.afterStart = [weak](LessonPage& page) {
-        if (auto self = weak.lock())
-            self->setupInteraction(page);
-    };
-    h.onTick = [weak](LessonPage& page) {
-        if (auto self = weak.lock())
-            self->tick(page);
-    };
-    h.onNarrationEnd = [weak](LessonPage&) {
-        if (auto self = weak.lock())
-            self->m_interaction = true;
-    };
-    h.onCleanup = [weak](LessonPage&) {
-        if (auto self = weak.lock()) {
-            self->m_interaction = false;
-            self->close();
-        }
-    };
-    return h;
-}
-
-void ItemPopups::setupInteraction(LessonPage& page) {
-    std::weak_ptr<ItemPopups> weak = weak_from_this();
-    std::weak_ptr<LessonPage> weakPage = page.shared_from_this();
-    auto bind = [&](CardHolder& item, const char* type, auto fn) {
-        ListenerId id = item.addEventListener(type, [weak, weakPage, fn, holder = &item](Event&) {
-            auto self = weak.lock();
-            auto p = weakPage.lock();
-            if (self && p)
-                fn(*self, *p, *holder);
-        });
-        m_listeners.emplace_back(item.weak_from_this(), id);
-    };
+void ItemPopups::afterStart(LessonPage& page) {
+    // The page outlives its add-on's listeners: cleanup and the page's end take them off.
     for (const Item& it : items()) {
-        CardHolder* item = page.card(it.card);
+        PictureHolder* item = page.card(it.card);
         if (!item)
             continue;
         // Takes the pointer as one picture, without the hand cursor.
@@ -62,11 +28,17 @@ void ItemPopups::setupInteraction(LessonPage& page) {
         item->setMouseChildren(false);
         item->setButtonMode(false);
         item->setUseHandCursor(false);
-        bind(*item, events::MOUSE_OVER, [](ItemPopups& s, LessonPage& p, CardHolder& h) { s.hoverIn(p, h); });
-        bind(*item, events::MOUSE_OUT, [](ItemPopups& s, LessonPage& p, CardHolder& h) { s.hoverOut(p, h); });
+        m_listeners.listen(*item, events::MOUSE_OVER, [this, &page, item](Event&) { hoverIn(page, *item); });
+        m_listeners.listen(*item, events::MOUSE_OUT, [this, &page, item](Event&) { hoverOut(page, *item); });
         const Item* which = &it;
-        bind(*item, events::CLICK, [which](ItemPopups& s, LessonPage& p, CardHolder&) { s.clicked(p, *which); });
+        m_listeners.listen(*item, events::CLICK, [this, &page, which](Event&) { clicked(page, *which); });
     }
+}
+
+void ItemPopups::cleanup(LessonPage&) {
+    m_interaction = false;
+    m_listeners.clearAll();
+    m_active_popup = nullptr;
 }
 
 bool ItemPopups::accepts(const LessonPage& page) const {
@@ -80,7 +52,7 @@ void ItemPopups::tick(LessonPage& page) {
         page.ease(*m_active_popup, POPUP_RATE);
 }
 
-void ItemPopups::hoverIn(LessonPage& page, CardHolder& item) {
+void ItemPopups::hoverIn(LessonPage& page, PictureHolder& item) {
     if (!accepts(page))
         return;
     if (const auto* t = page.target(&item)) {
@@ -90,7 +62,7 @@ void ItemPopups::hoverIn(LessonPage& page, CardHolder& item) {
     }
 }
 
-void ItemPopups::hoverOut(LessonPage& page, CardHolder& item) {
+void ItemPopups::hoverOut(LessonPage& page, PictureHolder& item) {
     // Unguarded on purpose: it also settles an item that is still popping in.
     if (const auto* t = page.target(&item)) {
         item.setScaleX(t->scaleX);
@@ -102,13 +74,13 @@ void ItemPopups::clicked(LessonPage& page, const Item& item) {
     if (!accepts(page))
         return;
     trace("M7 KLIK: ", item.handler);
-    if (CardHolder* popup = page.card(item.popup))
+    if (PictureHolder* popup = page.card(item.popup))
         showPopup(page, *popup);
 }
 
-void ItemPopups::showPopup(LessonPage& page, CardHolder& popup) {
+void ItemPopups::showPopup(LessonPage& page, PictureHolder& popup) {
     for (const Item& it : items()) {
-        if (CardHolder* p = page.card(it.popup)) {
+        if (PictureHolder* p = page.card(it.popup)) {
             p->setVisible(false);
             p->setAlpha(0);
             page.resetToTarget(*p);
@@ -126,14 +98,6 @@ void ItemPopups::showPopup(LessonPage& page, CardHolder& popup) {
     popup.setY(t->y + POPUP_START_DY);
     if (auto* layer = popup.parent())
         layer->setChildIndex(&popup, layer->numChildren() - 1);
-}
-
-void ItemPopups::close() {
-    for (auto& [obj, id] : m_listeners)
-        if (auto o = obj.lock())
-            o->removeEventListener(id);
-    m_listeners.clear();
-    m_active_popup = nullptr;
 }
 
 } // namespace velunta::pengertian

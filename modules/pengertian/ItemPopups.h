@@ -1,18 +1,16 @@
 #pragma once
 #include <array>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "common/lesson/LessonPage.h"
-#include "platform/core/Closeable.h"
+#include "common/lesson/PageAddOn.h"
+#include "common/widgets/ListenerBook.h"
 
 namespace velunta::pengertian {
 
 // Page 7's six clickable items and their explanation popups. Once the narration has reached
 // INTERACTION_MS (or ended), a click on an item shows its popup in the popup region, growing in
 // from slightly right of and below its place; one popup at a time. Pointer over an item pulses it.
-class ItemPopups final : public Closeable, public std::enable_shared_from_this<ItemPopups> {
+class ItemPopups final : public PageAddOn {
 public:
     static constexpr int INTERACTION_MS = 19500;
     static constexpr float POPUP_RATE = 0.12f;
@@ -28,29 +26,26 @@ public:
     };
     static const std::array<Item, 6>& items();
 
-    // The page hooks that run the items; the object must live as long as the page.
-    LessonPageHooks hooks();
-
     bool interactionActive() const { return m_interaction; }
     // The popup opened last, or null.
-    CardHolder* activePopup() const { return m_active_popup; }
+    PictureHolder* activePopup() const { return m_active_popup; }
     // Hides every popup and starts `popup`'s entrance (the same one restarts).
-    void showPopup(LessonPage& page, CardHolder& popup);
+    void showPopup(LessonPage& page, PictureHolder& popup);
 
-    // Detaches every item handler.
-    void close() override;
+    void afterStart(LessonPage& page) override;
+    void tick(LessonPage& page) override;
+    void narrationEnded(LessonPage&) override { m_interaction = true; }
+    void cleanup(LessonPage& page) override;
 
 private:
-    void setupInteraction(LessonPage& page);
-    void tick(LessonPage& page);
-    void hoverIn(LessonPage& page, CardHolder& item);
-    void hoverOut(LessonPage& page, CardHolder& item);
+    void hoverIn(LessonPage& page, PictureHolder& item);
+    void hoverOut(LessonPage& page, PictureHolder& item);
     void clicked(LessonPage& page, const Item& item);
     bool accepts(const LessonPage& page) const;
 
     bool m_interaction { false };
-    CardHolder* m_active_popup { nullptr };
-    std::vector<std::pair<std::weak_ptr<DisplayObject>, ListenerId>> m_listeners;
+    PictureHolder* m_active_popup { nullptr };
+    ListenerBook m_listeners;
 };
 
 } // namespace velunta::pengertian

@@ -1,7 +1,9 @@
 // Pages 7 to 11: stretched background loaded with the cards, pops from the top-left corner,
 // slides by an offset, one easing step, the continue button. Page 7 adds its item popups and
-// page 11 its two-choice check in code (ItemPopups, TwoChoiceCheck); here are their tables.
+// page 11 its two-choice check in code (ItemPopups, TwoChoiceCheck), named here with their tables.
+#include "modules/pengertian/ItemPopups.h"
 #include "modules/pengertian/PengertianPages.h"
+#include "modules/pengertian/TwoChoiceCheck.h"
 
 namespace velunta::pengertian {
 
@@ -25,6 +27,7 @@ LessonPageSpec page7() {
     LessonPageSpec s = stretchedPage(7);
     s.layers = { "m7_layerContent", "m7_layerPopup" };
     s.pinMs = 28394;
+    s.addOn = pageAddOn<ItemPopups>();
     // Title, four steps, the example; six items in two rows of three, the lower row shifted right,
     // all left of the popup region at the lower right.
     s.cards = {
@@ -162,6 +165,7 @@ LessonPageSpec page10() {
 LessonPageSpec page11() {
     LessonPageSpec s = stretchedPage(11);
     s.pinMs = 33829;
+    s.addOn = pageAddOn<TwoChoiceCheck>();
     s.fitGuard = true;
     s.endRule = EndRule::ExitAtOnce;
     // Title, formula strip, question and balance centred from the top; info cards at the sides,

@@ -29,6 +29,20 @@ LessonPageSpec stretchedPage(int n) {
     return s;
 }
 
+LessonPlan lessonPlan() {
+    LessonPlan plan;
+    plan.name = "pengertian";
+    plan.pageCount = PAGE_COUNT;
+    plan.page = pageSpec;
+    plan.continueButton = { CONTINUE_BUTTON, BUTTON_BOX, FIRST_BUTTON_PAGE };
+    plan.exitAtEnd = ExitEvent::PageMateriMenu;
+    plan.exitByContinue = ExitEvent::Materi;
+    plan.pageTrace = "MATERI PAGE: ";
+    plan.traceAtEnd = "MATERI 11 -> MENU MATERI";
+    plan.traceByContinue = "MATERI 11 -> VELUNTA MATERI";
+    return plan;
+}
+
 LessonPageSpec pageSpec(int n) {
     switch (n) {
     case 1: return page1();

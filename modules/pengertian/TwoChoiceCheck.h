@@ -1,17 +1,14 @@
 #pragma once
-#include <memory>
-#include <utility>
-#include <vector>
-
 #include "common/lesson/LessonPage.h"
-#include "platform/core/Closeable.h"
+#include "common/lesson/PageAddOn.h"
+#include "common/widgets/ListenerBook.h"
 
 namespace velunta::pengertian {
 
 // Page 11's two-choice check: choice A is right, B is not. From the choices' cue until the
 // narration's end (or the right answer) a click on B dips it, a click on A dims B and info card
 // B and brings in the feedback card; after A neither choice reacts. Nothing is stored or scored.
-class TwoChoiceCheck final : public Closeable, public std::enable_shared_from_this<TwoChoiceCheck> {
+class TwoChoiceCheck final : public PageAddOn {
 public:
     static constexpr const char* CHOICE_A = "m11_pilihanA";
     static constexpr const char* CHOICE_B = "m11_pilihanB";
@@ -23,27 +20,25 @@ public:
     static constexpr float DIP_SCALE = 0.92f;
     static constexpr float HOVER_SCALE = 1.06f;
 
-    LessonPageHooks hooks();
-
     bool interactionActive() const { return m_interaction; }
     bool answered() const { return m_answered; }
 
-    // Detaches the choices' handlers.
-    void close() override;
+    void afterStart(LessonPage& page) override;
+    void tick(LessonPage& page) override;
+    void narrationEnded(LessonPage&) override { m_interaction = false; }
+    void cleanup(LessonPage& page) override;
 
 private:
-    void setup(LessonPage& page);
-    void tick(LessonPage& page);
     void pickA(LessonPage& page);
     void pickB(LessonPage& page);
-    void hoverIn(LessonPage& page, CardHolder& choice);
-    void hoverOut(LessonPage& page, CardHolder& choice);
+    void hoverIn(LessonPage& page, PictureHolder& choice);
+    void hoverOut(LessonPage& page, PictureHolder& choice);
     bool accepts(const LessonPage& page) const;
 
     bool m_interaction { false };
     bool m_answered { false };
     bool m_choices_cued { false };
-    std::vector<std::pair<std::weak_ptr<DisplayObject>, ListenerId>> m_listeners;
+    ListenerBook m_listeners;
 };
 
 } // namespace velunta::pengertian

@@ -48,6 +48,12 @@ public:
     void post(std::function<void()> fn);
     // Runs fn at step 6 of the current turn (or of the next one when called outside a turn).
     void deferToEndOfTurn(std::function<void()> fn);
+    // Keeps a share of each object until step 6, then lets go: for things whose own code may be
+    // on the stack right now (a button whose click is running, a module's container).
+    template <class... Kept>
+    void releaseAtEndOfTurn(Kept... kept) {
+        deferToEndOfTurn([... kept = std::move(kept)] {});
+    }
 
     // Work in flight on workers or the network. The headless driver lets real time pass while
     // any is pending, holding the stage clock. Thread-safe.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <exception>
+#include <stdexcept>
 
 #include "platform/core/Log.h"
 #include "platform/module/ModuleEntry.h"
@@ -55,9 +56,11 @@ std::string releaseModule(Container& root, ModuleScope& scope, void* library) {
 
 } // namespace
 
-ModuleHandle::ModuleHandle(ModuleLoader& loader, std::string key, ContainerPtr root)
+ModuleHandle::ModuleHandle(ModuleLoader& loader, std::string key, ContainerPtr root,
+                           ModuleContextFactory makeContext)
     : m_loader(&loader), m_loop(loader.loop()), m_key(std::move(key)), m_root(std::move(root)),
-      m_scope(std::make_unique<ModuleScope>(loader.loop(), loader.stage())) {
+      m_scope(std::make_unique<ModuleScope>(loader.loop(), loader.stage())),
+      m_make_context(std::move(makeContext)) {
     if (!m_root)
         m_root = std::make_shared<Container>();
 }
@@ -69,12 +72,13 @@ ModuleHandle::~ModuleHandle() {
         halt();
         m_released = true;
         std::shared_ptr<ModuleScope> scope(std::move(m_scope));
-        m_loop.deferToEndOfTurn([root = m_root, scope, lib = m_library, key = m_key] {
-            std::string errors = releaseModule(*root, *scope, lib);
-            if (!errors.empty())
-                trace("MODULE UNLOAD ERROR: ", errors);
-            trace("MODULE UNLOADED: ", key);
-        });
+        m_loop.deferToEndOfTurn(
+            [root = m_root, scope, context = std::move(m_context), lib = m_library, key = m_key] {
+                std::string errors = releaseModule(*root, *scope, lib);
+                if (!errors.empty())
+                    trace("MODULE UNLOAD ERROR: ", errors);
+                trace("MODULE UNLOADED: ", key);
+            });
         m_library = nullptr;
     }
     if (m_loader)
@@ -103,6 +107,8 @@ void ModuleHandle::finish() {
     void* lib = m_library;
     m_library = nullptr;
     std::string errors = releaseModule(*m_root, *m_scope, lib);
+    m_context.reset();
+    m_make_context = nullptr;
     if (!errors.empty())
         reportUnloadError(errors);
     trace("MODULE UNLOADED: ", m_key);
@@ -182,7 +188,10 @@ void ModuleHandle::libraryOpened(void* library, ModuleError::Kind kind, const st
     trace("MODULE START: ", m_key);
     auto self = shared_from_this(); // the module may unload itself from its entry
     try {
-        entry->start(*m_root, *m_scope);
+        m_context = m_make_context ? m_make_context(*m_root, *m_scope) : nullptr;
+        if (!m_context)
+            throw std::runtime_error("no module context");
+        entry->start(*m_context);
     } catch (const std::exception& e) {
         problem = e.what();
         if (problem.empty())

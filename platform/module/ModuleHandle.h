@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/display/Container.h"
+#include "platform/module/ModuleEntry.h"
 #include "platform/module/ModuleError.h"
 #include "platform/module/ModuleScope.h"
 
@@ -46,7 +47,7 @@ public:
 
 private:
     friend class ModuleLoader;
-    ModuleHandle(ModuleLoader& loader, std::string key, ContainerPtr root);
+    ModuleHandle(ModuleLoader& loader, std::string key, ContainerPtr root, ModuleContextFactory makeContext);
     void libraryOpened(void* library, ModuleError::Kind kind, const std::string& error);
     void fail(ModuleError::Kind kind, const std::string& text);
     void halt();
@@ -58,6 +59,9 @@ private:
     std::string m_key;
     ContainerPtr m_root;
     std::unique_ptr<ModuleScope> m_scope;
+    ModuleContextFactory m_make_context;
+    // Made right before the entry runs; released with the module's objects and scope.
+    std::shared_ptr<ModuleContext> m_context;
     State m_state { State::Loading };
     void* m_library { nullptr };
     bool m_released { false };

@@ -109,8 +109,9 @@ void ModuleLoader::forget(ModuleHandle* h) {
     });
 }
 
-ModuleHandlePtr ModuleLoader::load(const std::string& key, ContainerPtr root) {
-    ModuleHandlePtr h(new ModuleHandle(*this, key, std::move(root)));
+ModuleHandlePtr ModuleLoader::load(const std::string& key, ContainerPtr root,
+                                   ModuleContextFactory makeContext) {
+    ModuleHandlePtr h(new ModuleHandle(*this, key, std::move(root), std::move(makeContext)));
     forget(nullptr); // drop expired entries
     m_handles.push_back(h);
     std::weak_ptr<ModuleHandle> weak = h;

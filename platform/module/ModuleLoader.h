@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/EventLoop.h"
+#include "platform/module/ModuleEntry.h"
 #include "platform/module/ModuleHandle.h"
 
 namespace velunta {
@@ -34,9 +35,10 @@ public:
     static std::string relativePath(const std::string& key);
     std::filesystem::path pathOf(const std::string& key) const;
 
-    // Starts loading. `root` is the container the module gets (a new one when null). Set the
+    // Starts loading. `root` is the container the module gets (a new one when null);
+    // `makeContext` makes the context its entry is given (a load without one fails). Set the
     // handle's notices right after this call: none comes before the next loop turn.
-    ModuleHandlePtr load(const std::string& key, ContainerPtr root = nullptr);
+    ModuleHandlePtr load(const std::string& key, ContainerPtr root, ModuleContextFactory makeContext);
 
     EventLoop& loop() { return m_loop; }
     Stage* stage() const { return m_stage; }

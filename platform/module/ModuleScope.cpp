@@ -60,7 +60,7 @@ void ModuleScope::clearTimeout(Id id) {
     m_loop.clearTimeout(it->second);
     m_state->timer_loop_ids.erase(it);
     if (auto t = m_state->timers.find(id); t != m_state->timers.end()) {
-        m_loop.deferToEndOfTurn([keep = t->second] {}); // the timer may be clearing itself
+        m_loop.releaseAtEndOfTurn(t->second); // the timer may be clearing itself
         m_state->timers.erase(t);
     }
 }
@@ -87,7 +87,7 @@ void ModuleScope::removeFrameHandler(Id id) {
     if (it == m_state->frames.end())
         return;
     m_loop.removeFrameHandler(id);
-    m_loop.deferToEndOfTurn([keep = it->second] {}); // the handler may be removing itself
+    m_loop.releaseAtEndOfTurn(it->second); // the handler may be removing itself
     m_state->frames.erase(it);
 }
 
@@ -114,7 +114,7 @@ void ModuleScope::removeStageListener(ListenerId id) {
         return;
     if (m_stage)
         m_stage->removeEventListener(id);
-    m_loop.deferToEndOfTurn([keep = it->second] {});
+    m_loop.releaseAtEndOfTurn(it->second);
     m_state->listeners.erase(it);
 }
 

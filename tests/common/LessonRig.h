@@ -1,21 +1,22 @@
 #pragma once
-// Fakes for the lesson page kit: pictures, sounds and files answered by the test, a manual clock
-// driving the real event loop one frame per turn.
+// Fakes for the lesson page kit: pictures, sounds and files answered by the test, a module context
+// on them and a real scope, a manual clock driving the real event loop one frame per turn.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/lesson/EventLoopTicker.h"
+#include "FakeWidgets.h"
 #include "common/lesson/LessonPage.h"
-#include "common/lesson/PageFiles.h"
-#include "common/lesson/PagePictures.h"
-#include "common/lesson/PageSounds.h"
-#include "common/lesson/PageVisuals.h"
+#include "common/module/ContentFiles.h"
+#include "common/module/ModuleContext.h"
+#include "common/module/SoundSource.h"
+#include "common/widgets/PictureSource.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "platform/module/ModuleScope.h"
 
 namespace velunta::testing {
 
@@ -92,7 +93,7 @@ private:
     }
 };
 
-class FakePictures final : public PagePictures, public FakeRequests<PagePictures::Done> {
+class FakePictures final : public PictureSource, public FakeRequests<PictureSource::Done> {
 public:
     std::shared_ptr<Closeable> loadPicture(const std::string& location, Done done, Failed failed) override {
         return add(location, std::move(done), std::move(failed));
@@ -103,7 +104,7 @@ public:
     }
 };
 
-class FakeChannel final : public PageChannel {
+class FakeChannel final : public SoundChannel {
 public:
     FakeChannel(const Clock& clock, int64_t lengthMs, int loops, double volume)
         : clock(clock), start(clock.nowMs()), length(lengthMs), loops(loops), volume(volume) {}
@@ -124,11 +125,11 @@ public:
     std::function<void()> onEnd;
 };
 
-class FakeSound final : public PageSound {
+class FakeSound final : public ContentSound {
 public:
     FakeSound(const Clock& clock, int64_t lengthMs, bool refuses, std::vector<std::shared_ptr<FakeChannel>>& sink)
         : clock(clock), length(lengthMs), refuses(refuses), sink(sink) {}
-    std::shared_ptr<PageChannel> play(double, int loops, double volume) override {
+    std::shared_ptr<SoundChannel> play(double, int loops, double volume) override {
         if (refuses)
             return nullptr;
         auto c = std::make_shared<FakeChannel>(clock, length, loops, volume);
@@ -141,7 +142,7 @@ public:
     std::vector<std::shared_ptr<FakeChannel>>& sink;
 };
 
-class FakeSounds final : public PageSounds, public FakeRequests<PageSounds::Done> {
+class FakeSounds final : public SoundSource, public FakeRequests<SoundSource::Done> {
 public:
     explicit FakeSounds(const Clock& clock) : clock(clock) {}
     std::shared_ptr<Closeable> loadSound(const std::string& location, Done done, Failed failed) override {
@@ -170,33 +171,11 @@ public:
     std::vector<std::shared_ptr<FakeChannel>> channels;
 };
 
-class FakeFiles final : public PageFiles {
+class FakeFiles final : public ContentFiles {
 public:
-    Info describe(const std::string& relativePath) const override { return { "content/" + relativePath, true, 1 }; }
-};
-
-class FakeVisuals final : public PageVisuals {
-public:
-    DisplayObjectPtr makeTint(uint32_t rgb, float fillAlpha, float, float) override {
-        tintRgb = rgb;
-        tintAlpha = fillAlpha;
-        auto tint = std::make_shared<FakePicture>(1280, 720);
-        tint->setName("tint");
-        return tint;
+    ContentFacts describe(const std::string& relativePath) const override {
+        return { "content/" + relativePath, true, 1 };
     }
-    void applyShadow(DisplayObject& obj, const ShadowSpec& shadow) override {
-        shadowed.push_back(obj.name());
-        shadowAlpha = shadow.alpha;
-    }
-    DisplayObjectPtr makeArrowButton(float w, float h) override {
-        auto button = std::make_shared<FakePicture>(w, h);
-        button->setButtonMode(true);
-        return button;
-    }
-    uint32_t tintRgb { 0 };
-    float tintAlpha { 0 };
-    float shadowAlpha { 0 };
-    std::vector<std::string> shadowed; // in the order the entrances were prepared
 };
 
 // Captures the trace while it lives.
@@ -209,17 +188,32 @@ struct TraceCapture {
     std::vector<std::string> lines;
 };
 
+// A context's services on the given stand-ins (no network, no mixer).
+inline ModuleServices fakeServices(PictureSource* pictures, SoundSource* sounds, ContentFiles* files,
+                                   Widgets* widgets) {
+    ModuleServices services;
+    services.pictures = pictures;
+    services.sounds = sounds;
+    services.files = files;
+    services.widgets = widgets;
+    return services;
+}
+
 struct LessonRig {
-    LessonRig() {
-        services = { &pictures, &sounds, &ticker, &files, &visuals };
+    // `contentFiles` answers the pages' file facts in place of the fake (which says every file is
+    // there).
+    explicit LessonRig(ContentFiles* contentFiles = nullptr)
+        : services(fakeServices(&pictures, &sounds, contentFiles ? contentFiles : &files, &visuals)) {
         root->setName("module");
     }
-    ~LessonRig() { page.reset(); }
+    ~LessonRig() {
+        page.reset();
+        scope.close();
+    }
 
-    std::shared_ptr<LessonPage> build(const LessonPageSpec& spec, DisplayObject* button = nullptr,
-                                      LessonPageHooks hooks = {}) {
-        page = LessonPage::build(spec, services, *root, [this](LessonPage::Finish f) { finishes.push_back(f); },
-                                 button, std::move(hooks));
+    std::shared_ptr<LessonPage> build(const LessonPageSpec& spec, DisplayObject* button = nullptr) {
+        page = LessonPage::build(
+            spec, context, *root, [this](LessonPage::Finish f) { finishes.push_back(f); }, button);
         return page;
     }
     // One frame of 1000/30 ms on the manual clock: end notices first, then the frame handlers.
@@ -246,13 +240,14 @@ struct LessonRig {
 
     ManualClock clock;
     EventLoop loop { clock };
-    EventLoopTicker ticker { loop };
+    ModuleScope scope { loop, nullptr };
     FakePictures pictures;
     FakeSounds sounds { clock };
     FakeFiles files;
-    FakeVisuals visuals;
-    LessonServices services;
+    FakeWidgets visuals;
+    ModuleServices services;
     std::shared_ptr<Container> root = std::make_shared<Container>();
+    ModuleContext context { *root, scope, services };
     std::shared_ptr<LessonPage> page;
     std::vector<LessonPage::Finish> finishes;
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "LessonRig.h"
-#include "common/lesson/ContentFolderFiles.h"
+#include "common/module/ContentFolderFiles.h"
 
 using namespace velunta;
 using namespace velunta::testing;
@@ -205,8 +205,8 @@ TEST_F(FormB, NextPageBuiltFromTheClickDoesNotTakeThatClick) {
     std::vector<std::shared_ptr<LessonPage>> pages;
     std::function<void()> buildNext = [&] {
         ++built;
-        pages.push_back(LessonPage::build(stretchedPage(), rig.services, *rig.root,
-                                          [&](LessonPage::Finish) { buildNext(); }, button.get()));
+        pages.push_back(LessonPage::build(
+            stretchedPage(), rig.context, *rig.root, [&](LessonPage::Finish) { buildNext(); }, button.get()));
     };
     buildNext();
     click();
@@ -223,8 +223,7 @@ TEST(LessonPagePath, LogsLocationExistenceAndSizeWithThePagePrefix) {
     fs::create_directories(dir / "image");
     std::ofstream(dir / "image" / "a.png") << "12345";
     ContentFolderFiles files(dir.string());
-    LessonRig rig;
-    rig.services.files = &files;
+    LessonRig rig(&files);
     auto spec = stretchedPage();
     spec.cardFolder = "image/";
     spec.cards = { { "m10_a", "a.png", { 0, 0, 10, 10 } }, { "m10_b", "b.png", { 0, 0, 10, 10 } } };

@@ -30,31 +30,40 @@ void loadBoth(LessonRig& rig) {
 
 } // namespace
 
-TEST(LessonPageHooks, RunAtTheirPlacesInThePageAndCleanupRunsOnce) {
-    LessonRig rig;
-    std::vector<std::string> calls;
-    LessonPageHooks hooks;
-    hooks.afterStart = [&](LessonPage& p) {
+// Records where the page calls it, checking what holds at each place.
+struct RecordingAddOn final : PageAddOn {
+    std::vector<std::string>& calls;
+    LessonRig& rig;
+    RecordingAddOn(std::vector<std::string>& calls, LessonRig& rig) : calls(calls), rig(rig) {}
+    void afterStart(LessonPage& p) override {
         calls.push_back("start");
         EXPECT_NE(p.target(p.card("m11_a")), nullptr) << "after layout";
         EXPECT_TRUE(rig.sounds.requests.empty()) << "before the sounds";
-    };
-    hooks.onTick = [&](LessonPage& p) {
+    }
+    void tick(LessonPage& p) override {
         if (calls.back() != "tick")
             calls.push_back("tick");
         if (p.narrationPosition() >= 1000) {
             EXPECT_TRUE(p.rowFired("m11_showA")) << "after the rows";
         }
-    };
-    hooks.onNarrationEnd = [&](LessonPage& p) {
+    }
+    void narrationEnded(LessonPage& p) override {
         calls.push_back("end");
         EXPECT_TRUE(p.isExiting()) << "after the end rule";
-    };
-    hooks.onCleanup = [&](LessonPage& p) {
+    }
+    void cleanup(LessonPage& p) override {
         calls.push_back("cleanup");
         EXPECT_FALSE(p.isAlive());
-    };
-    auto page = rig.build(twoCards(), nullptr, hooks);
+    }
+};
+
+TEST(LessonPageHooks, RunAtTheirPlacesInThePageAndCleanupRunsOnce) {
+    LessonRig rig;
+    std::vector<std::string> calls;
+    auto spec = twoCards();
+    spec.addOn = [&] { return std::make_shared<RecordingAddOn>(calls, rig); };
+    auto page = rig.build(spec);
+    EXPECT_NE(page->addOn<RecordingAddOn>(), nullptr) << "made with the page, named in its table";
     loadBoth(rig);
     ASSERT_TRUE(rig.sounds.complete("materi11.mp3", 3000));
     rig.runFor(5000);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/module/ModuleContext.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Platform.h"
 #include "platform/display/Stage.h"
@@ -77,11 +78,18 @@ struct ModuleTest : ::testing::Test {
         ASSERT_EQ(loop.pendingAsync(), 0);
         loop.runTurn();
     }
-    ModuleHandlePtr open(const std::string& key) {
+    // The fixtures need nothing of the run but their root and scope.
+    ModuleHandlePtr open(const std::string& key, bool withContext = true) {
         auto root = std::make_shared<Container>();
         slot->addChild(root);
-        return loader->load(key, root);
+        ModuleContextFactory makeContext;
+        if (withContext)
+            makeContext = [this](Container& r, ModuleScope& s) {
+                return std::make_shared<ModuleContext>(r, s, services);
+            };
+        return loader->load(key, root, makeContext);
     }
+    ModuleServices services;
     bool libraryMapped(const std::string& key) {
         void* lib = dlopen(loader->pathOf(key).c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (lib)
@@ -101,6 +109,7 @@ TEST_F(ModuleTest, FailuresCarryTheirKindAndText) {
         const char* key;
         ModuleError::Kind kind;
         const char* textHas;
+        bool withContext { true };
     };
     const Row rows[] = {
         { "belum_ada", ModuleError::Kind::Missing, "file missing: modules/belum_ada.so" },
@@ -110,12 +119,13 @@ TEST_F(ModuleTest, FailuresCarryTheirKindAndText) {
         { "notlib", ModuleError::Kind::LoadFailed, "notlib.so" },
         { "truncated", ModuleError::Kind::LoadFailed, "truncated.so" },
         { "noentry", ModuleError::Kind::NoEntry, "velunta_module_entry" },
-        { "oldabi", ModuleError::Kind::VersionMismatch, "module ABI version 2, host expects 1" },
+        { "oldabi", ModuleError::Kind::VersionMismatch, "module ABI version 3, host expects 2" },
         { "thrower", ModuleError::Kind::StartFailed, "fixture refused to start" },
+        { "busy", ModuleError::Kind::StartFailed, "no module context", false },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.key);
-        auto h = open(r.key);
+        auto h = open(r.key, r.withContext);
         std::optional<ModuleError> error;
         bool loaded = false;
         h->setOnError([&](const ModuleError& e) { error = e; });
@@ -139,6 +149,7 @@ TEST_F(ModuleTest, FailuresCarryTheirKindAndText) {
     EXPECT_FALSE(libraryMapped("thrower"));
     EXPECT_FALSE(libraryMapped("oldabi"));
     EXPECT_FALSE(libraryMapped("noentry"));
+    EXPECT_FALSE(libraryMapped("busy"));
 }
 
 TEST_F(ModuleTest, ModuleCodeRunsBeforeTheLoadedNoticeWhichComesInALaterTurn) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/module/ModuleContext.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Platform.h"
 #include "platform/display/Stage.h"
@@ -47,10 +48,13 @@ TEST(ModuleVideo, UnloadingMidPlayOrMidSeekLeavesNothing) {
     EventLoop loop(clock);
     Mixer mixer(loop, MixerOptions{AudioDeviceKind::NullLoopClock});
     auto stage = std::make_shared<Stage>();
-    Platform::get().loop = &loop;
-    Platform::get().mixer = &mixer;
     std::optional<ModuleLoader> loader;
     loader.emplace(loop, stage.get(), TEST_INSTALL);
+    ModuleServices services;
+    services.mixer = &mixer;
+    const ModuleContextFactory makeContext = [&services](Container& r, ModuleScope& s) {
+        return std::make_shared<ModuleContext>(r, s, services);
+    };
     auto frame = [&] {
         ASSERT_TRUE(loop.waitForIdle(20000));
         clock.advance(33);
@@ -64,7 +68,7 @@ TEST(ModuleVideo, UnloadingMidPlayOrMidSeekLeavesNothing) {
         probe->videoSeekEvery = cycle % 3 == 0 ? 0 : cycle % 3; // plays; seeks every tick or every other
         auto root = std::make_shared<Container>();
         stage->addChild(root);
-        auto module = loader->load("video", root);
+        auto module = loader->load("video", root, makeContext);
         // From before the file is open to well into playback.
         for (int i = 0; i < 2 + cycle * 3; ++i)
             frame();
@@ -85,5 +89,4 @@ TEST(ModuleVideo, UnloadingMidPlayOrMidSeekLeavesNothing) {
         EXPECT_EQ(probe->videoPictures, pictures);
     }
     loader.reset();
-    Platform::get() = Platform{};
 }

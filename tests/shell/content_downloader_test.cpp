@@ -9,8 +9,8 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Platform.h"
-#include "shell/ContentDownloader.h"
-#include "shell/DownloadPlan.h"
+#include "shell/startup/ContentDownloader.h"
+#include "shell/startup/DownloadPlan.h"
 
 using namespace velunta;
 using Strings = std::vector<std::string>;

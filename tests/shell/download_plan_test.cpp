@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/DownloadPlan.h"
+#include "shell/startup/DownloadPlan.h"
 
 using namespace velunta;
 using Outcome = DownloadPlan::Outcome;

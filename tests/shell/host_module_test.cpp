@@ -39,22 +39,21 @@ TEST_F(HostTest, IntroHasNoBackButtonAndItsHomeEventShowsTheMainMenuThenLaterMod
         });
     };
     shell.modulesSource.files["modules/profil.so"] = nullptr;
-    shell.intro = true;
-    host().openModule("modules/intro.so");
+    host().openModule("intro", "MAIN_MENU");
     shell.turns(3);
     EXPECT_TRUE(host().moduleIsLoaded());
     EXPECT_EQ(host().moduleBackBtn(), nullptr);
     EXPECT_EQ(shell.top(), host().currentLoader());
     shell.turns(10);
     EXPECT_EQ(frames, 5) << "no tick after the exit event";
-    EXPECT_FALSE(shell.intro);
+    EXPECT_FALSE(host().introStarted());
     EXPECT_EQ(host().currentLoader(), nullptr);
     ASSERT_NE(shell.screens->mainMenu().menuLayer(), nullptr);
     shell.turns();
     ASSERT_TRUE(shell.screens->mainMenu().menuReady());
 
     ASSERT_TRUE(shell.clickNamed("btnProfil"));
-    EXPECT_EQ(shell.returnPage, "MAIN_MENU");
+    EXPECT_EQ(host().moduleReturnPage(), "MAIN_MENU");
     shell.turns(3);
     ASSERT_NE(host().moduleBackBtn(), nullptr);
     EXPECT_EQ(host().moduleBackBtn()->x(), 25);
@@ -92,12 +91,10 @@ TEST_F(HostTest, ModulesThatCannotOpenShowTheModulPopupAboveTheReturnPage) {
         for (auto& f : MAIN_MENU_FILES)
             s.addContent("image/menu/" + f);
         c.arrange(s.modulesSource);
-        s.intro = true;
-        s.returnPage = "MATERI_MENU";
-        s.screens->host().openModule("modules/LKPD.so");
+        s.screens->host().openModule("LKPD", "MATERI_MENU");
         s.turns(3);
         EXPECT_EQ(s.screens->host().currentLoader(), nullptr);
-        EXPECT_FALSE(s.intro);
+        EXPECT_FALSE(s.screens->host().introStarted());
         auto* popup = s.top();
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->name(), "infoPopup");
@@ -114,7 +111,7 @@ TEST_F(HostTest, ModulesThatCannotOpenShowTheModulPopupAboveTheReturnPage) {
         s.modulesSource.files["modules/profil.so"] = nullptr;
         s.modulesSource.failures.clear();
         s.modulesSource.startThrows.clear();
-        s.screens->host().openModule("modules/profil.so");
+        s.screens->host().openModule("profil", "MAIN_MENU");
         s.turns(3);
         EXPECT_NE(s.screens->host().moduleBackBtn(), nullptr);
     }
@@ -135,8 +132,7 @@ TEST_F(HostTest, EveryWayOutStopsAllTheModuleStartedAndNothingRunsAfterwards) {
     };
     for (const auto& [how, leave] : exits) {
         SCOPED_TRACE(how);
-        shell.returnPage = "PENDAHULUAN_MENU";
-        host().openModule("modules/kuis_diagnostik.so");
+        host().openModule("kuis_diagnostik", "PENDAHULUAN_MENU");
         shell.turns(3);
         shell.settleSounds();
         ASSERT_TRUE(host().moduleIsLoaded());
@@ -158,8 +154,7 @@ TEST_F(HostTest, ExitDuringTheEntryClosesItBeforeItsCompletionAndASecondOpenRepl
         root.addChild(page);
         page->dispatchEvent("VELUNTA_HOME");
     };
-    shell.returnPage = "PENDAHULUAN_MENU";
-    host().openModule("modules/motivasi.so");
+    host().openModule("motivasi", "PENDAHULUAN_MENU");
     shell.turns(4);
     EXPECT_EQ(host().currentLoader(), nullptr);
     EXPECT_FALSE(host().moduleIsLoaded());
@@ -171,9 +166,9 @@ TEST_F(HostTest, ExitDuringTheEntryClosesItBeforeItsCompletionAndASecondOpenRepl
         firstEntered = true;
     };
     shell.modulesSource.files["modules/kuis_diagnostik.so"] = nullptr;
-    host().openModule("modules/tujuan_pembelajaran.so");
+    host().openModule("tujuan_pembelajaran", "PENDAHULUAN_MENU");
     auto first = shell.modulesSource.last;
-    host().openModule("modules/kuis_diagnostik.so");
+    host().openModule("kuis_diagnostik", "PENDAHULUAN_MENU");
     shell.turns(4);
     EXPECT_FALSE(firstEntered);
     EXPECT_TRUE(first->unloaded);
@@ -206,8 +201,7 @@ TEST_F(HostTest, ReturnPagesRouteBackAndExitEventsToTheirMenuWithTheRightMusic) 
     showMainMenu();
     for (const auto& r : routes) {
         SCOPED_TRACE(std::string(r.page) + " / " + r.leave);
-        shell.returnPage = r.page;
-        host().openModule("modules/m.so");
+        host().openModule("m", r.page);
         shell.turns(3);
         ASSERT_TRUE(host().moduleIsLoaded());
         EXPECT_EQ(shell.screens->sounds().menuBGMChannel(), nullptr);
@@ -221,7 +215,7 @@ TEST_F(HostTest, ReturnPagesRouteBackAndExitEventsToTheirMenuWithTheRightMusic) 
         EXPECT_TRUE(shell.top()->visible());
         EXPECT_EQ(shell.screens->sounds().menuBGMChannel() != nullptr, r.music);
         if (std::string(r.shownLayer) == "menuLayer") {
-            EXPECT_EQ(shell.returnPage, "MAIN_MENU");
+            EXPECT_EQ(host().moduleReturnPage(), "MAIN_MENU");
             EXPECT_EQ(shell.screens->subMenus().materiMenuLayer(), nullptr);
         }
         shell.turns(2);
@@ -234,7 +228,7 @@ TEST_F(HostTest, TheBackButtonDimsUnderThePointerAndGoesBackWithOneClick) {
     showMainMenu();
     shell.settleSounds();
     ASSERT_TRUE(shell.screens->sounds().clickSoundReady());
-    host().openModule("modules/profil.so");
+    host().openModule("profil", "MAIN_MENU");
     shell.turns(3);
     auto* back = host().moduleBackBtn();
     ASSERT_NE(back, nullptr);

@@ -4,7 +4,7 @@
 
 #include "platform/sound/Channel.h"
 #include "platform_shell_rig.h"
-#include "shell/PlatformModuleSource.h"
+#include "shell/host/PlatformModuleSource.h"
 
 namespace velunta::testing {
 namespace {
@@ -21,8 +21,8 @@ struct HostPlatformTest : ::testing::Test {
         shell.addMp3(FIXTURE_NARRATION, 1.5);
     }
     ModuleHost& host() { return shell.host(); }
-    bool openAndLoad(const std::string& key) {
-        host().openModule("modules/" + key + ".so");
+    bool openAndLoad(const std::string& key, const std::string& returnTo = "MAIN_MENU") {
+        host().openModule(key, returnTo);
         return shell.waitFor([&] { return host().moduleIsLoaded(); });
     }
 };
@@ -38,15 +38,14 @@ TEST(PlatformModuleSourceTest, OnlyPlainKeysUnderTheModuleFolderNameAModule) {
 
 TEST_F(HostPlatformTest, IntroHasNoBackButtonItsHomeShowsTheMainMenuAndTheNextModuleGetsTheButton) {
     probe().homeAtFrame = 5;
-    shell.intro = true;
-    host().openModule("modules/intro.so");
+    host().openModule("intro", "MAIN_MENU");
     ASSERT_TRUE(shell.waitFor([&] { return host().moduleIsLoaded(); }));
     EXPECT_EQ(host().moduleBackBtn(), nullptr);
     EXPECT_EQ(shell.top(), host().currentLoader());
     EXPECT_EQ(probe().objectsAlive, 1);
     shell.frames(10);
     EXPECT_EQ(probe().frameCalls, 5) << "no tick after its exit event";
-    EXPECT_FALSE(shell.intro);
+    EXPECT_FALSE(host().introStarted());
     EXPECT_EQ(host().currentLoader(), nullptr);
     EXPECT_EQ(probe().objectsAlive, 0) << "released at the end of the turn";
     ASSERT_TRUE(shell.waitFor([&] { return shell.screens->mainMenu().menuReady(); }));
@@ -90,13 +89,13 @@ TEST_F(HostPlatformTest, ModulesThatCannotOpenShowTheModulPopupAboveTheReturnPag
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         *velunta_shell_probe() = ShellProbe {};
-        shell.intro = true;
-        shell.returnPage = "MATERI_MENU";
-        host().openModule(c.path);
+        // The key as a menu would give it: the path's middle.
+        const std::string path = c.path;
+        host().openModule(path.substr(8, path.size() - 11), "MATERI_MENU");
         ASSERT_TRUE(shell.waitFor([&] { return shell.named("infoPopup") != nullptr; }));
         shell.frames(3);
         EXPECT_EQ(host().currentLoader(), nullptr);
-        EXPECT_FALSE(shell.intro);
+        EXPECT_FALSE(host().introStarted());
         auto* popup = shell.top();
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->name(), "infoPopup");
@@ -132,8 +131,7 @@ TEST_F(HostPlatformTest, EveryWayOutOfABusyModuleStopsAllItStartedAndNothingCall
         SCOPED_TRACE(how);
         *velunta_shell_probe() = ShellProbe {};
         shell.server.setHold(true); // the request stays in flight until after the unload
-        shell.returnPage = "PENDAHULUAN_MENU";
-        ASSERT_TRUE(openAndLoad("kuis_diagnostik"));
+        ASSERT_TRUE(openAndLoad("kuis_diagnostik", "PENDAHULUAN_MENU"));
         ASSERT_TRUE(shell.waitFor([] { return probe().soundCalls > 0; })) << "the looped sound decodes";
         shell.runMs(1000);
         shell.clickAt(640, 700);
@@ -166,8 +164,7 @@ TEST_F(HostPlatformTest, TwoHundredOpenCloseCyclesLeaveNothingRunning) {
     ASSERT_TRUE(shell.showMainMenu());
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE(i);
-        shell.returnPage = i % 2 ? "PENDAHULUAN_MENU" : "MAIN_MENU";
-        ASSERT_TRUE(openAndLoad("kuis_diagnostik"));
+        ASSERT_TRUE(openAndLoad("kuis_diagnostik", i % 2 ? "PENDAHULUAN_MENU" : "MAIN_MENU"));
         shell.frames(i % 3);
         switch (i % 3) {
         case 0: ASSERT_TRUE(shell.clickNamed("moduleBackBtn")); break;
@@ -189,11 +186,10 @@ TEST_F(HostPlatformTest, TwoHundredOpenCloseCyclesLeaveNothingRunning) {
 }
 
 TEST_F(HostPlatformTest, AnExitFromTheEntryClosesItBeforeItsCompletionAndASecondOpenReplacesAPendingOne) {
-    shell.returnPage = "MAIN_MENU";
-    host().openModule("modules/struktur.so");
+    host().openModule("struktur", "MAIN_MENU");
     ASSERT_TRUE(shell.waitFor([] { return probe().entries == 1; }));
     EXPECT_EQ(host().currentLoader(), nullptr);
-    EXPECT_EQ(shell.returnPage, "MATERI_MENU");
+    EXPECT_EQ(host().moduleReturnPage(), "MATERI_MENU");
     const int raises = shell.indicatorRaises;
     shell.frames(5);
     EXPECT_FALSE(host().moduleIsLoaded());
@@ -204,9 +200,8 @@ TEST_F(HostPlatformTest, AnExitFromTheEntryClosesItBeforeItsCompletionAndASecond
     EXPECT_EQ(shell.top()->name(), "materiMenuLayer");
 
     *velunta_shell_probe() = ShellProbe {};
-    shell.returnPage = "PENDAHULUAN_MENU";
-    host().openModule("modules/kuis_diagnostik.so");
-    host().openModule("modules/profil.so");
+    host().openModule("kuis_diagnostik", "PENDAHULUAN_MENU");
+    host().openModule("profil", "MAIN_MENU");
     ASSERT_TRUE(shell.waitFor([&] { return host().moduleIsLoaded(); }));
     ASSERT_TRUE(shell.settle());
     shell.frames(10);

@@ -78,7 +78,7 @@ TEST_F(MenuTest, TheMainMenuWaitsForAllEighteenAndShowsThemInOneFrame) {
     shell.clickNamed("btnProfil");
     ASSERT_EQ(shell.modulesSource.opened.size(), 1u);
     EXPECT_EQ(shell.modulesSource.opened[0], "modules/profil.so");
-    EXPECT_EQ(shell.returnPage, "MAIN_MENU");
+    EXPECT_EQ(shell.screens->host().moduleReturnPage(), "MAIN_MENU");
 }
 
 TEST_F(MenuTest, EveryModuleButtonOpensItsModuleWithItsReturnPageAndMissingFilesReportOverThatMenu) {
@@ -130,7 +130,7 @@ TEST_F(MenuTest, EveryModuleButtonOpensItsModuleWithItsReturnPageAndMissingFiles
         }
         ASSERT_TRUE(s.clickNamed(r.button));
         ASSERT_EQ(s.modulesSource.opened.size(), 0u) << "no module files at all";
-        EXPECT_EQ(s.returnPage, r.page);
+        EXPECT_EQ(sc.host().moduleReturnPage(), r.page);
         auto* popup = s.top();
         ASSERT_EQ(popup->name(), "infoPopup");
         EXPECT_EQ(s.texts(popup)[1], std::string("Modul belum tersedia:\nmodules/") + r.key + ".so");
@@ -239,7 +239,7 @@ TEST_F(MenuTest, TheChooserCannotBeDismissedAndAChoiceClosesItBeforeOpening) {
     EXPECT_EQ(subs().popupPengertian(), nullptr);
     EXPECT_EQ(shell.named("popupPengertian"), nullptr);
     ASSERT_EQ(shell.modulesSource.opened, std::vector<std::string> { "modules/struktur.so" });
-    EXPECT_EQ(shell.returnPage, "MATERI_MENU");
+    EXPECT_EQ(shell.screens->host().moduleReturnPage(), "MATERI_MENU");
     EXPECT_FALSE(subs().materiMenuLayer()->visible());
 }
 

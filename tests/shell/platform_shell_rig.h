@@ -1,7 +1,7 @@
 #pragma once
 // The shell on the real platform, headless: the platform's module loader over the shell's fixture
-// modules, the real drawing toolkit and image loader over a content store on disk, a mixer on
-// the manual clock and a loopback server for the requests modules make.
+// modules, the run's module services (real widgets, image loader, sounds) over a content store on
+// disk, a mixer on the manual clock and a loopback server for the requests modules make.
 #include <cairo.h>
 #include <httplib.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ShellProbe.h"
+#include "common/module/PlatformModuleServices.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Platform.h"
@@ -26,10 +27,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/sound/Mixer.h"
 #include "platform/tween/TweenEngine.h"
-#include "shell/PlatformModuleSource.h"
-#include "shell/PlatformShellToolkit.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellScreens.h"
+#include "shell/host/PlatformModuleSource.h"
 #include "shell_rig_base.h"
 
 namespace velunta::testing {
@@ -99,8 +99,8 @@ public:
     HttpClient http { runLoop };
     TweenEngine tweens { runLoop };
     ModuleLoader loader { runLoop, stage.get(), installDir() };
-    PlatformShellToolkit kit { images };
-    PlatformModuleSource source { loader };
+    PlatformModuleServices services { { &files, &images, &audio, &http, server.host() } };
+    PlatformModuleSource source { loader, services.contextFactory() };
     std::unique_ptr<ShellScreens> screens;
 
     PlatformShell() {
@@ -156,7 +156,8 @@ public:
     Container& mainContainer() override { return *main; }
     EventLoop& loop() override { return runLoop; }
     Mixer* mixer() override { return &audio; }
-    ShellToolkit& toolkit() override { return kit; }
+    Widgets& widgets() override { return *services.services().widgets; }
+    PictureSource& pictures() override { return *services.services().pictures; }
     ModuleSource& modules() override { return source; }
     bool contentExists(const std::string& p) override { return files.contentExists(p); }
     std::string contentFile(const std::string& p) override { return files.contentNativePath(p); }

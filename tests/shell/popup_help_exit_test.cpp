@@ -33,7 +33,7 @@ TEST(PopupHelp, TheOpenPopupScrollsUnderTheWheelAndSkipsTheTrackWhenTheTextFits)
     for (auto& c : shell.main->children())
         layers += c->name() == "helpPopup";
     EXPECT_EQ(layers, 1);
-    ShellText* text = popups.helpText();
+    TextBox* text = popups.helpText();
     ASSERT_NE(text, nullptr);
     auto* fake = dynamic_cast<FakeText*>(text);
     EXPECT_EQ(fake->spec().style.font, "Arial");

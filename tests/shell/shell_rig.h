@@ -11,88 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "../common/FakeWidgets.h"
 #include "../platform/sound_helpers.h"
+#include "common/widgets/PictureSource.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/Channel.h"
 #include "platform/sound/Sound.h"
-#include "shell/ModuleSource.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellScreens.h"
-#include "shell/ShellToolkit.h"
+#include "shell/host/ModuleSource.h"
 #include "shell_rig_base.h"
 
 namespace velunta::testing {
 
-// A drawn item: only its box matters here.
-class Box : public DisplayObject {
-public:
-    Box(float w, float h, std::string kind) : m_w(w), m_h(h), m_kind(std::move(kind)) {}
-    Rect contentBounds() const override { return { 0, 0, m_w, m_h }; }
-    const char* className() const override { return m_kind.c_str(); }
-    std::string contentPath() const override { return m_path; }
-    std::string m_path;
-
-private:
-    float m_w, m_h;
-    std::string m_kind;
-};
-
-// Lines: each paragraph wraps at width / (size / 2) characters; the box shows
-// height / (size + leading) lines.
-class FakeText : public DisplayObject, public ShellText {
-public:
-    explicit FakeText(TextSpec spec) : m_spec(std::move(spec)) {}
-    DisplayObjectPtr object() override { return shared_from_this(); }
-    std::string text() const override { return m_spec.text; }
-    std::string textContent() const override { return m_spec.text; }
-    Rect contentBounds() const override { return { 0, 0, m_spec.width, m_spec.height }; }
-    int topLine() const override { return m_top; }
-    void setTopLine(int line) override { m_top = std::clamp(line, 1, lastTopLine()); }
-    int lastTopLine() const override {
-        int lines = 0;
-        const int perLine = std::max(1, int(m_spec.width / (m_spec.style.size / 2)));
-        size_t start = 0;
-        while (true) {
-            size_t end = m_spec.text.find('\n', start);
-            size_t len = (end == std::string::npos ? m_spec.text.size() : end) - start;
-            lines += std::max<int>(1, int((len + perLine - 1) / perLine));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        const int visible = std::max(1, int(m_spec.height / (m_spec.style.size + m_spec.style.leading)));
-        return std::max(1, lines - visible + 1);
-    }
-    const TextSpec& spec() const { return m_spec; }
-
-private:
-    TextSpec m_spec;
-    int m_top { 1 };
-};
-
-class FakeToolkit : public ShellToolkit {
+// Stand-in widgets, and pictures of a given size that settle in a later turn (or when released).
+class FakeToolkit : public FakeWidgets, public PictureSource {
 public:
     explicit FakeToolkit(EventLoop& loop) : m_loop(loop) {}
-
-    DisplayObjectPtr makeRect(float w, float h, uint32_t, float alpha) override {
-        auto b = std::make_shared<Box>(w, h, "Rect");
-        b->setAlpha(alpha);
-        return b;
-    }
-    DisplayObjectPtr makePanel(const PanelStyle& s) override { return std::make_shared<Box>(s.width, s.height, "Panel"); }
-    DisplayObjectPtr makeArrow(float size, uint32_t) override { return std::make_shared<Box>(size, size, "Arrow"); }
-    ShellTextPtr makeText(const TextSpec& spec) override { return std::make_shared<FakeText>(spec); }
-    DisplayObjectPtr makePicture(PicturePtr picture) override {
-        auto b = std::make_shared<Box>(float(picture->width), float(picture->height), "Bitmap");
-        b->m_path = picture->sourcePath;
-        return b;
-    }
 
     struct Load : Closeable {
         bool closed { false };
         void close() override { closed = true; }
     };
-    std::shared_ptr<Closeable> loadPicture(const std::string& path, PictureLoaded loaded, PictureFailed failed) override {
+    std::shared_ptr<Closeable> loadPicture(const std::string& path, Done loaded, Failed failed) override {
         ++loadsStarted;
         auto load = std::make_shared<Load>();
         std::weak_ptr<Load> weak = load;
@@ -104,12 +45,11 @@ public:
                 failed("corrupt PNG");
                 return;
             }
-            auto picture = std::make_shared<Picture>();
             auto size = sizes.count(path) ? sizes[path] : std::pair<int, int> { 100, 50 };
-            picture->width = size.first;
-            picture->height = size.second;
-            picture->sourcePath = path;
-            loaded(picture, size.first, size.second);
+            auto picture = std::make_shared<Box>(float(size.first), float(size.second), "Bitmap");
+            picture->m_path = path;
+            picture->setMouseEnabled(false);
+            loaded(picture);
         };
         if (held.count(path))
             m_held[path] = settle;
@@ -245,7 +185,8 @@ public:
     Container& mainContainer() override { return *main; }
     EventLoop& loop() override { return rig.loop; }
     Mixer* mixer() override { return &rig.mixer; }
-    ShellToolkit& toolkit() override { return kit; }
+    Widgets& widgets() override { return kit; }
+    PictureSource& pictures() override { return kit; }
     ModuleSource& modules() override { return modulesSource; }
     bool contentExists(const std::string& p) override { return present.count(p) > 0; }
     std::string contentFile(const std::string& p) override { return (store / p).string(); }

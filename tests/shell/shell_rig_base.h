@@ -1,6 +1,6 @@
 #pragma once
-// What the two shell rigs share: the shell's own state as its context keeps it, finding, clicking
-// and reading what is on the stage, and the scratch folders and tones they write.
+// What the two shell rigs share: the indicator's raises as the context counts them, finding,
+// clicking and reading what is on the stage, and the scratch folders and tones they write.
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,15 +33,9 @@ inline void writeToneMp3(const std::filesystem::path& file, double seconds) {
 
 class ShellRigBase : public ShellContext {
 public:
-    std::string returnPage { "MAIN_MENU" };
-    bool intro { false };
     int indicatorRaises { 0 };
 
     void bringDownloadIndicatorToFront() override { ++indicatorRaises; }
-    const std::string& moduleReturnPage() const override { return returnPage; }
-    void setModuleReturnPage(const std::string& page) override { returnPage = page; }
-    bool introStarted() const override { return intro; }
-    void setIntroStarted(bool s) override { intro = s; }
 
     DisplayObject* named(const std::string& name) { return mainContainer().childByNameDeep(name); }
     // The topmost child of Main.

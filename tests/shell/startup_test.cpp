@@ -16,7 +16,7 @@
 #include "platform/fs/Files.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextField.h"
-#include "shell/Main.h"
+#include "shell/startup/Main.h"
 #include "tests/shell/stand_in_pack.h"
 
 using namespace velunta;
@@ -167,8 +167,7 @@ TEST_F(StartupTest, EmptyStoreFetchesBootThenBackgroundAndEndsReady) {
     EXPECT_TRUE(run.firstScreenShown());
     EXPECT_EQ(run.main().statusTxt(), nullptr);
     EXPECT_EQ(run.main().progressBar(), nullptr);
-    EXPECT_EQ(run.main().moduleReturnPage(), "MAIN_MENU");
-    EXPECT_FALSE(run.main().introStarted());
+    EXPECT_EQ(run.main().firstScreen(), Main::FirstScreen::MainMenu);
     EXPECT_EQ(run.indicator.back(), "\u2713 Semua materi siap");
     for (const auto& f : files)
         EXPECT_EQ(readFile(stored(f)), pack.bytesOf(f)) << f;
@@ -302,7 +301,7 @@ TEST_F(StartupTest, CompleteStoreClosesTheLoadingScreenRightAfterTheManifest) {
     putInStore("audio/materi1.mp3", "old");
     ShellRun run(storage, host(), /*introModule=*/true);
     ASSERT_TRUE(run.runUntil([&] { return run.firstScreenShown(); }));
-    EXPECT_TRUE(run.main().introStarted());
+    EXPECT_EQ(run.main().firstScreen(), Main::FirstScreen::Intro);
     EXPECT_EQ(run.statuses, Strings { "Memeriksa konten pembelajaran..." });
     EXPECT_EQ(pack.requests(), Strings { "" });
     EXPECT_EQ(readFile(stored(MARKER)), "old"); // present files are never fetched again

@@ -11,8 +11,8 @@ namespace {
 
 struct ToolkitPlatformTest : ::testing::Test {
     PlatformShell shell;
-    ShellToolkit& kit() { return shell.kit; }
-    static TextField& field(ShellText& t) { return static_cast<TextField&>(*t.object()); }
+    Widgets& kit() { return shell.widgets(); }
+    static TextField& field(TextBox& t) { return static_cast<TextField&>(*t.object()); }
 };
 
 TEST_F(ToolkitPlatformTest, TextsKeepTheirLinesStylesAndScrollAndTakeNoPointerInput) {
@@ -91,21 +91,21 @@ TEST_F(ToolkitPlatformTest, PictureLoadsSettleOnceAndAClosedLoadNeverAnswers) {
     writeFile(shell.storage / "content/image/menu/bad.png", { 0x89, 'P', 'N', 'G', 1, 2, 3 });
     int loaded = 0, failed = 0;
     int width = 0, height = 0;
-    auto ok = kit().loadPicture(
+    PictureSource& pictures = shell.pictures();
+    auto ok = pictures.loadPicture(
         "image/menu/ok.png",
-        [&](PicturePtr p, int w, int h) {
+        [&](DisplayObjectPtr view) {
             ++loaded;
-            width = w;
-            height = h;
-            auto view = kit().makePicture(p);
+            Rect box = view->getBounds(nullptr);
+            width = int(box.width);
+            height = int(box.height);
             EXPECT_FALSE(view->mouseEnabled());
-            EXPECT_EQ(view->getBounds(nullptr).width, 64);
         },
         [&](const std::string&) { ++failed; });
-    auto bad = kit().loadPicture("image/menu/bad.png", [&](PicturePtr, int, int) { ++loaded; },
-                                 [&](const std::string&) { ++failed; });
-    auto closed = kit().loadPicture("image/menu/ok.png", [&](PicturePtr, int, int) { ++loaded; },
-                                    [&](const std::string&) { ++failed; });
+    auto bad = pictures.loadPicture(
+        "image/menu/bad.png", [&](DisplayObjectPtr) { ++loaded; }, [&](const std::string&) { ++failed; });
+    auto closed = pictures.loadPicture(
+        "image/menu/ok.png", [&](DisplayObjectPtr) { ++loaded; }, [&](const std::string&) { ++failed; });
     closed->close();
     ASSERT_TRUE(shell.settle());
     EXPECT_EQ(loaded, 1);
@@ -140,7 +140,7 @@ TEST_F(ToolkitPlatformTest, HelpScrollsThreeLinesANotchWithItsThumbOverRealText)
     ASSERT_TRUE(shell.showMainMenu());
     Popups& popups = shell.screens->popups();
     popups.showHelpPopup();
-    ShellText* text = popups.helpText();
+    TextBox* text = popups.helpText();
     ASSERT_NE(text, nullptr);
     const int last = text->lastTopLine();
     ASSERT_GT(last, 4) << "the help text is longer than its box";

@@ -7,31 +7,34 @@
 #include <string>
 
 #include "LessonRig.h"
-#include "modules/pengertian/PengertianLesson.h"
+#include "common/ExitEvents.h"
+#include "common/lesson/LessonSequence.h"
+#include "modules/pengertian/ItemPopups.h"
+#include "modules/pengertian/PengertianPages.h"
+#include "modules/pengertian/TwoChoiceCheck.h"
 
 namespace velunta::testing {
 
 struct LessonFixture : ::testing::Test {
     LessonFixture() {
-        exitListener = rig.root->addEventListener(pengertian::PengertianLesson::EXIT_AT_END,
-                                                  [this](Event& e) { exits.push_back(e.type); });
-        rig.root->addEventListener(pengertian::PengertianLesson::EXIT_BY_CONTINUE,
-                                   [this](Event& e) { exits.push_back(e.type); });
+        exitListener =
+            rig.root->addEventListener(EXIT_PAGE_MATERI_MENU, [this](Event& e) { exits.push_back(e.type); });
+        rig.root->addEventListener(EXIT_MATERI, [this](Event& e) { exits.push_back(e.type); });
     }
     ~LessonFixture() override { lesson.reset(); }
 
     void open() {
-        lesson = std::make_unique<pengertian::PengertianLesson>(rig.services, *rig.root);
+        lesson = std::make_unique<LessonSequence>(rig.context, pengertian::lessonPlan());
         lesson->start();
     }
     // Opens the lesson straight at frame `n` (as if the earlier pages had passed).
     void openAt(int n) {
-        lesson = std::make_unique<pengertian::PengertianLesson>(rig.services, *rig.root);
+        lesson = std::make_unique<LessonSequence>(rig.context, pengertian::lessonPlan());
         lesson->gotoAndStop(n);
     }
     LessonPage& page() { return *lesson->page(); }
-    CardHolder& card(const std::string& role) {
-        CardHolder* c = page().card(role);
+    PictureHolder& card(const std::string& role) {
+        PictureHolder* c = page().card(role);
         EXPECT_NE(c, nullptr) << role;
         return *c;
     }
@@ -92,7 +95,7 @@ struct LessonFixture : ::testing::Test {
     }
 
     LessonRig rig;
-    std::unique_ptr<pengertian::PengertianLesson> lesson;
+    std::unique_ptr<LessonSequence> lesson;
     std::vector<std::string> exits;
     ListenerId exitListener { 0 };
 };

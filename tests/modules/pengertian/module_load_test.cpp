@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/module/PlatformModuleServices.h"
+#include "modules/pengertian/PengertianPages.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -19,7 +21,6 @@
 #include "platform/module/ModuleLoader.h"
 #include "platform/sound/Mixer.h"
 #include "platform/timeline/Clip.h"
-#include "modules/pengertian/PengertianPages.h"
 #include "sound_mp3_fixture.h"
 
 using namespace velunta;
@@ -65,6 +66,7 @@ struct PengertianModuleTest : ::testing::Test {
     std::optional<Files> files;
     std::optional<ImageLoader> images;
     std::optional<Mixer> mixer;
+    std::optional<PlatformModuleServices> services;
     std::optional<ModuleLoader> loader;
     std::shared_ptr<Container> slot = std::make_shared<Container>();
     ModuleHandlePtr handle;
@@ -76,6 +78,7 @@ struct PengertianModuleTest : ::testing::Test {
         files.emplace(loop, storage.string(), PENGERTIAN_INSTALL_DIR);
         images.emplace(loop, *files);
         mixer.emplace(loop, MixerOptions { AudioDeviceKind::NullLoopClock });
+        services.emplace(PlatformModuleServices::Run { &*files, &*images, &*mixer, nullptr, "" });
         loader.emplace(loop, stage.get(), PENGERTIAN_INSTALL_DIR);
         Platform& p = Platform::get();
         p.loop = &loop;
@@ -89,6 +92,7 @@ struct PengertianModuleTest : ::testing::Test {
     void TearDown() override {
         handle.reset();
         loader.reset();
+        services.reset();
         mixer.reset();
         images.reset();
         files.reset();
@@ -112,7 +116,7 @@ struct PengertianModuleTest : ::testing::Test {
     void open() {
         auto root = std::make_shared<Container>();
         slot->addChild(root);
-        handle = loader->load("pengertian", root);
+        handle = loader->load("pengertian", root, services->contextFactory());
         for (const char* type : { "PAGE_MATERI_MENU", "VELUNTA_MATERI" })
             root->addEventListener(type, [this](Event& e) {
                 exits.push_back(e.type);

@@ -13,22 +13,22 @@ struct OnStage : LessonFixture {
     ~OnStage() override { stage->removeChildren(); }
 
     // The stage point at the middle of `c`'s resting place.
-    std::pair<float, float> middle(CardHolder& c) {
+    std::pair<float, float> middle(PictureHolder& c) {
         const auto* t = page().target(&c);
         return { t->x + c.pictureWidth() * t->scaleX / 2, t->y + c.pictureHeight() * t->scaleY / 2 };
     }
-    void pointAt(CardHolder& c) {
+    void pointAt(PictureHolder& c) {
         auto [x, y] = middle(c);
         stage->pointerMove(x, y);
     }
-    void clickOn(CardHolder& c) {
+    void clickOn(PictureHolder& c) {
         auto [x, y] = middle(c);
         stage->pointerMove(x, y);
         stage->pointerDown(x, y);
         stage->pointerUp(x, y);
     }
     void pointAway() { stage->pointerMove(1270, 5); }
-    float targetScale(CardHolder& c) { return page().target(&c)->scaleX; }
+    float targetScale(PictureHolder& c) { return page().target(&c)->scaleX; }
 
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
 };
@@ -41,10 +41,10 @@ using Page11 = OnStage;
 TEST_F(Page7, ItemsReactFrom19500AndTheirPopupGrowsInFromRightAndBelow) {
     openAt(7);
     runPage(28394);
-    ItemPopups& items = *lesson->itemPopups();
+    ItemPopups& items = *lesson->addOn<ItemPopups>();
     runToPosition(15000);
-    CardHolder& sirih = card("m7_sirih");
-    CardHolder& popup = card("m7_popupSirih");
+    PictureHolder& sirih = card("m7_sirih");
+    PictureHolder& popup = card("m7_popupSirih");
     float ts = targetScale(sirih);
     EXPECT_FALSE(sirih.useHandCursor());
 
@@ -89,8 +89,8 @@ TEST_F(Page7, AnotherItemReplacesThePopupAtOnceAndTheSameItemRestartsIt) {
     openAt(7);
     runPage(28394);
     runToPosition(20000);
-    CardHolder& first = card("m7_popupSirih");
-    CardHolder& second = card("m7_popupAir");
+    PictureHolder& first = card("m7_popupSirih");
+    PictureHolder& second = card("m7_popupAir");
     clickOn(card("m7_sirih"));
     rig.frames(5);
     clickOn(card("m7_air"));
@@ -115,27 +115,27 @@ TEST_F(Page7, PopupsStillOpenInTheEndDelayButNothingReactsFromTheExitOn) {
     rig.runFor(5000);
     ASSERT_TRUE(page().isWaitingEndDelay());
     clickOn(card("m7_kapur"));
-    CardHolder& kapur = card("m7_popupKapur");
+    PictureHolder& kapur = card("m7_popupKapur");
     EXPECT_TRUE(kapur.visible());
     while (!page().isExiting())
         rig.frame();
-    CardHolder& pinang = card("m7_pinang");
+    PictureHolder& pinang = card("m7_pinang");
     float scale = pinang.scaleX();
     pointAt(pinang);
     EXPECT_FLOAT_EQ(pinang.scaleX(), scale);
     clickOn(pinang);
     EXPECT_FALSE(card("m7_popupPinang").visible());
-    EXPECT_EQ(lesson->itemPopups()->activePopup(), &kapur);
+    EXPECT_EQ(lesson->addOn<ItemPopups>()->activePopup(), &kapur);
 }
 
 TEST_F(Page11, BDipsTwiceThenAAnswersAndNothingReactsAfter) {
     openAt(11);
     runPage(33829);
-    CardHolder& a = card("m11_pilihanA");
-    CardHolder& b = card("m11_pilihanB");
-    CardHolder& infoB = card("m11_infoB");
-    CardHolder& feedback = card("m11_feedbackTepat");
-    TwoChoiceCheck& check = *lesson->twoChoiceCheck();
+    PictureHolder& a = card("m11_pilihanA");
+    PictureHolder& b = card("m11_pilihanB");
+    PictureHolder& infoB = card("m11_infoB");
+    PictureHolder& feedback = card("m11_feedbackTepat");
+    TwoChoiceCheck& check = *lesson->addOn<TwoChoiceCheck>();
 
     runToPosition(19900);
     // Hidden choices take no pointer input.
@@ -187,7 +187,7 @@ TEST_F(Page11, HoverGrowsAChoiceUntilTheNarrationEndsAndPointerOutAlwaysSettlesI
     openAt(11);
     runPage(21000);
     runToPosition(20100);
-    CardHolder& a = card("m11_pilihanA");
+    PictureHolder& a = card("m11_pilihanA");
     rig.frames(10);
     pointAt(a);
     EXPECT_FLOAT_EQ(a.scaleX(), targetScale(a) * 1.06f);
@@ -198,5 +198,5 @@ TEST_F(Page11, HoverGrowsAChoiceUntilTheNarrationEndsAndPointerOutAlwaysSettlesI
     pointAt(a);
     EXPECT_FLOAT_EQ(a.scaleX(), targetScale(a)) << "the answer window has closed";
     clickOn(a);
-    EXPECT_FALSE(lesson->twoChoiceCheck()->answered());
+    EXPECT_FALSE(lesson->addOn<TwoChoiceCheck>()->answered());
 }

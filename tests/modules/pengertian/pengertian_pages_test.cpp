@@ -15,13 +15,13 @@ TEST_F(PengertianPages, Page1RevealsAlongItsNarrationWithShadowsAndFiresALongFra
     EXPECT_EQ(rig.visuals.tintRgb, 0x102B23u);
 
     runToPosition(400);
-    CardHolder& title = card("m1_title");
+    PictureHolder& title = card("m1_title");
     EXPECT_TRUE(title.visible());
     EXPECT_NEAR(title.alpha(), 0.11f, 1e-5) << "one step at its rate on the cue frame";
     EXPECT_FALSE(card("m1_definisi").visible());
 
     runToPosition(2200);
-    CardHolder& def = card("m1_definisi");
+    PictureHolder& def = card("m1_definisi");
     float ty = page().target(&def)->y;
     EXPECT_NEAR(def.y(), -80 + (ty + 80) * 0.1f, 1e-3) << "a tenth of the way from above the stage";
     EXPECT_NEAR(rig.visuals.shadowAlpha, 0.32f, 1e-6);
@@ -53,7 +53,7 @@ TEST_F(PengertianPages, AShortNarrationLeavesLateCardsHiddenOnUnpinnedPagesAndSt
         lesson.reset();
         openAt(c.page);
         runPage(c.narrationMs);
-        std::vector<CardHolder*> hidden;
+        std::vector<PictureHolder*> hidden;
         for (auto& h : c.hidden)
             hidden.push_back(&card(h));
         while (!page().narrationEnded())
@@ -155,7 +155,7 @@ TEST_F(PengertianPages, CoverBackgroundsKeepTheStageCoveredOnEveryTickOfPages3To
         // A picture wider than the stage's proportions: the height decides the cover.
         loadPictures(400, 200, { { "bg_materi3.png", { 1600, 800 } } });
         loadSounds(n, 11800);
-        CardHolder* bg = page().background();
+        PictureHolder* bg = page().background();
         int frames = 0;
         while (lesson->currentFrame() == n) {
             float w = bg->pictureWidth() * bg->scaleX(), h = bg->pictureHeight() * bg->scaleY();
@@ -174,7 +174,7 @@ TEST_F(PengertianPages, CoverBackgroundsKeepTheStageCoveredOnEveryTickOfPages3To
 TEST_F(PengertianPages, Page2StartsWithAMarginUnderTheTintAndGrowsToCoverTheStage) {
     openAt(2);
     runPage(25000);
-    CardHolder* bg = page().background();
+    PictureHolder* bg = page().background();
     rig.frame();
     EXPECT_NEAR(bg->x(), 1280 * 0.02f, 0.5f);
     EXPECT_NEAR(bg->y(), 720 * 0.02f, 0.5f);

@@ -2,7 +2,6 @@
 
 using namespace velunta;
 using namespace velunta::testing;
-using velunta::pengertian::PengertianLesson;
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <sstream>
 #include <utility>
 
-#include "modules/pengertian/PengertianLesson.h"
+#include "modules/pengertian/ItemPopups.h"
+#include "modules/pengertian/PengertianPages.h"
 
 using namespace velunta;
 using namespace velunta::pengertian;
@@ -111,7 +112,7 @@ TEST(PengertianTables, Page7ItemsStayLeftOfThePopupRegionAndTheButtonClearsTheSh
         EXPECT_EQ(pop->box.width, 400);
         EXPECT_EQ(pop->box.height, 300);
     }
-    auto b = PengertianLesson::BUTTON_BOX;
+    auto b = BUTTON_BOX;
     Rect4 button { b.x, b.y, b.width, b.height };
     EXPECT_FALSE(overlaps(button, { 25, 22, 135, 52 })) << "Kembali";
     EXPECT_FALSE(overlaps(button, { 975, 18, 285, 60 })) << "download indicator";

@@ -1,0 +1,96 @@
+#include "common/module/ModuleContext.h"
+
+#include <stdexcept>
+
+#include "common/module/PendingFailure.h"
+#include "platform/core/Log.h"
+#include "platform/display/Container.h"
+#include "platform/display/Event.h"
+#include "platform/module/ModuleScope.h"
+
+namespace velunta {
+
+namespace {
+
+// A sound whose channels the module's book closes with the scope.
+class TrackedSound final : public ContentSound {
+public:
+    TrackedSound(std::shared_ptr<ContentSound> sound, std::weak_ptr<HandleBook> book)
+        : m_sound(std::move(sound)), m_book(std::move(book)) {}
+    std::shared_ptr<SoundChannel> play(double startMs, int loops, double volume) override {
+        auto book = m_book.lock();
+        if (!book || book->isClosed())
+            return nullptr;
+        return book->track(m_sound->play(startMs, loops, volume));
+    }
+
+private:
+    std::shared_ptr<ContentSound> m_sound;
+    std::weak_ptr<HandleBook> m_book;
+};
+
+} // namespace
+
+ModuleContext::ModuleContext(Container& root, ModuleScope& scope, const ModuleServices& services)
+    : m_root(root), m_scope(scope), m_services(services), m_book(scope.adopt(std::make_shared<HandleBook>())),
+      m_http(scope.loop(), services.http, services.serverHost, *m_book) {}
+
+ModuleContext::~ModuleContext() = default;
+
+int64_t ModuleContext::nowMs() const { return m_scope.nowMs(); }
+
+double ModuleContext::random() { return m_scope.random(); }
+
+ContentFacts ModuleContext::fileFacts(const std::string& relativePath) const {
+    return m_services.files ? m_services.files->describe(relativePath) : ContentFacts {};
+}
+
+std::shared_ptr<Closeable> ModuleContext::refused(const std::string& what, std::function<void()> fail) {
+    // Closed at once by a closed book: the notice never comes.
+    if (!isClosed())
+        trace("MODULE CONTEXT: ", "no " + what + " in this run");
+    return m_book->track(PendingFailure::post(m_scope.loop(), std::move(fail)));
+}
+
+std::shared_ptr<Closeable> ModuleContext::loadPicture(const std::string& relativePath, Done done,
+                                                      Failed failed) {
+    if (!m_services.pictures || isClosed())
+        return refused("pictures", [failed] {
+            if (failed)
+                failed("no pictures in this run");
+        });
+    return m_book->track(m_services.pictures->loadPicture(relativePath, std::move(done), std::move(failed)));
+}
+
+std::shared_ptr<Closeable> ModuleContext::loadSound(const std::string& relativePath, SoundSource::Done done,
+                                                    SoundSource::Failed failed) {
+    if (!m_services.sounds || isClosed())
+        return refused("sounds", [failed] {
+            if (failed)
+                failed("no sound in this run");
+        });
+    std::weak_ptr<HandleBook> book = m_book;
+    return m_book->track(m_services.sounds->loadSound(
+        relativePath,
+        [book, done = std::move(done)](std::shared_ptr<ContentSound> sound) {
+            done(sound ? std::make_shared<TrackedSound>(std::move(sound), book) : nullptr);
+        },
+        std::move(failed)));
+}
+
+Widgets& ModuleContext::widgets() const {
+    if (!m_services.widgets)
+        throw std::logic_error("no widgets in this run");
+    return *m_services.widgets;
+}
+
+VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer }; }
+
+void ModuleContext::exit(ExitEvent event) {
+    if (isClosed())
+        return;
+    Event e(exitEventType(event), true);
+    m_root.dispatchEvent(e);
+}
+
+} // namespace velunta

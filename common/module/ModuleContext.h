@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/ExitEvents.h"
+#include "common/module/ContentFiles.h"
+#include "common/module/HandleBook.h"
+#include "common/module/ModuleHttp.h"
+#include "common/module/ModuleServices.h"
+#include "common/module/SoundSource.h"
+#include "common/widgets/PictureSource.h"
+
+namespace velunta {
+
+class Container;
+class EventLoop;
+class Mixer;
+class ModuleScope;
+class Widgets;
+
+// What a module builds a player of its own on (the video player lives in its own library, which
+// only the module that plays video links, so that its codecs load with that module alone): the
+// run's loop and mixer. The module hands what it builds to ModuleContext::track.
+struct VideoPorts {
+    EventLoop& loop;
+    Mixer* mixer { nullptr };
+};
+
+// What a module receives at its entry, and all it uses of the run: its root container (module
+// coordinates are stage coordinates), its scope (timers, per-frame handlers, stage-wide listeners,
+// adopted objects), the clocks and random source, content by relative path, requests to the
+// school-data server, the shared widgets and its exit events. Everything it hands out is closed
+// with the scope when the module is unloaded, so a module does no clean-up of its own for it;
+// after that, whatever the module still asks for is refused without a notice.
+class ModuleContext final : public PictureSource {
+public:
+    ModuleContext(Container& root, ModuleScope& scope, const ModuleServices& services);
+    ~ModuleContext() override;
+    ModuleContext(const ModuleContext&) = delete;
+    ModuleContext& operator=(const ModuleContext&) = delete;
+
+    Container& root() const { return m_root; }
+    ModuleScope& scope() const { return m_scope; }
+    // The run's millisecond clock (the manual one in tests) and its seedable random source, [0, 1).
+    int64_t nowMs() const;
+    double random();
+
+    // The content store by relative path ("image/materi1/m1_title.png"), resolved here once.
+    ContentFacts fileFacts(const std::string& relativePath) const;
+    bool fileExists(const std::string& relativePath) const { return fileFacts(relativePath).exists; }
+    int64_t fileSize(const std::string& relativePath) const { return fileFacts(relativePath).size; }
+    std::string nativePath(const std::string& relativePath) const {
+        return fileFacts(relativePath).nativePath;
+    }
+    // A picture (PictureSource's contract); PictureHolder::load takes the context as its source.
+    std::shared_ptr<Closeable> loadPicture(const std::string& relativePath, Done done,
+                                           Failed failed) override;
+    // A sound: one notice in a later turn; the channels it plays close with the scope too.
+    std::shared_ptr<Closeable> loadSound(const std::string& relativePath, SoundSource::Done done,
+                                         SoundSource::Failed failed);
+
+    ModuleHttp& http() { return m_http; }
+    // The drawn widgets the shell uses too (buttons, text boxes, panels, shadows).
+    Widgets& widgets() const;
+    VideoPorts video() const;
+
+    // Something the module built itself on the run (a video player): closed with the scope.
+    template <class T>
+    std::shared_ptr<T> track(std::shared_ptr<T> handle) {
+        return m_book->track(std::move(handle));
+    }
+
+    // Sends the exit event from the module's root. The shell closes the module inside this call,
+    // so it is the module's last statement.
+    void exit(ExitEvent event);
+
+    // The module's scope has stopped: nothing more is handed out.
+    bool isClosed() const { return m_book->isClosed(); }
+
+private:
+    std::shared_ptr<Closeable> refused(const std::string& what, std::function<void()> fail);
+
+    Container& m_root;
+    ModuleScope& m_scope;
+    ModuleServices m_services;
+    std::shared_ptr<HandleBook> m_book;
+    ModuleHttp m_http;
+};
+
+} // namespace velunta

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace velunta {
+
+class ContentFiles;
+class HttpClient;
+class Mixer;
+class PictureSource;
+class SoundSource;
+class Widgets;
+
+// What a module's context is built on: the run's own services in the app (PlatformModuleServices),
+// stand-ins in tests. A module never sees these; it asks its context. Any may be null in a run
+// without it: what needs it then fails like a missing file, in a later turn.
+struct ModuleServices {
+    PictureSource* pictures { nullptr };
+    SoundSource* sounds { nullptr };
+    ContentFiles* files { nullptr };
+    Widgets* widgets { nullptr };
+    HttpClient* http { nullptr };
+    // The mixer, for what a module builds on it itself (the video player's sound track).
+    Mixer* mixer { nullptr };
+    // scheme://host[:port] of the school-data server, without a trailing slash.
+    std::string serverHost;
+};
+
+} // namespace velunta

@@ -1,0 +1,52 @@
+#include "common/module/PlatformSounds.h"
+
+#include "platform/fs/Files.h"
+#include "platform/sound/Channel.h"
+#include "platform/sound/Sound.h"
+
+namespace velunta {
+
+namespace {
+
+class PlatformChannel final : public SoundChannel {
+public:
+    explicit PlatformChannel(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
+    double positionMs() const override { return static_cast<double>(m_channel->position()); }
+    void setOnEnd(std::function<void()> fn) override { m_channel->onEnd(std::move(fn)); }
+    void stop() override {
+        m_channel->onEnd({});
+        m_channel->stop();
+    }
+
+private:
+    std::shared_ptr<Channel> m_channel;
+};
+
+class PlatformSound final : public ContentSound {
+public:
+    explicit PlatformSound(std::shared_ptr<Sound> sound) : m_sound(std::move(sound)) {}
+    std::shared_ptr<SoundChannel> play(double startMs, int loops, double volume) override {
+        auto channel = m_sound->play(static_cast<int64_t>(startMs), loops, volume);
+        return channel ? std::make_shared<PlatformChannel>(std::move(channel)) : nullptr;
+    }
+
+private:
+    std::shared_ptr<Sound> m_sound;
+};
+
+} // namespace
+
+std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,
+                                                     Failed failed) {
+    // A refused path has no native path: the sound then fails like a missing file.
+    auto sound = Sound::loadFile(m_files.contentNativePath(relativePath), &m_mixer);
+    std::weak_ptr<Sound> weak = sound;
+    sound->onComplete([weak, done = std::move(done)] {
+        if (auto s = weak.lock())
+            done(std::make_shared<PlatformSound>(s));
+    });
+    sound->onError(std::move(failed));
+    return sound;
+}
+
+} // namespace velunta

@@ -1,0 +1,160 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Closeable.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Liveness.h"
+#include "shell/startup/DownloadPlan.h"
+
+namespace velunta {
+
+// Brings the content store up to date at start-up: the manifest request, the download plan, the
+// boot download under the loading screen, the boot finish, the offline start and the background
+// download with its indicator. One request at a time: the next one starts only after the previous
+// file has been saved (or has failed), so the existence test of the background download sees it.
+// The manifest is read and planned off the main thread. A file's body goes straight into the store
+// as it arrives and counts only when it is whole: of the entry's `bytes` when given, never above
+// the limit of its kind.
+//
+// It talks to the network and the content store through `Services` and to the screen through
+// `View`, which the shell's Main implements. The server is Platform::serverHost.
+class ContentDownloader {
+public:
+    struct Request {
+        using ProgressFn = std::function<void(int64_t received, int64_t expected)>;
+        using CompleteFn = std::function<void(std::string body)>;
+        // Why a request failed; `bodyRefused` when the reply was longer than allowed (or of
+        // another length than expected) rather than not there at all.
+        struct Failure {
+            std::string reason;
+            bool bodyRefused { false };
+        };
+        using FailFn = std::function<void(const Failure& failure)>;
+        // What a content file's reply must be: exactly `exactBytes` long when that is 0 or more,
+        // and never longer than `maxBytes`.
+        struct Limits {
+            int64_t exactBytes { -1 };
+            int64_t maxBytes { 0 };
+        };
+        // The end of a content file's fetch. Not `received`: the request failed (`error` says
+        // why) and nothing was written. Received: the reply was whole, and `error` is empty once
+        // the file is in place, or says why saving it failed.
+        struct FileResult {
+            bool received { false };
+            std::string error;
+        };
+        using FileDoneFn = std::function<void(const FileResult& result)>;
+    };
+    struct Services {
+        // A GET of `url` whose body, at most `maxBytes`, comes back whole as text; exactly one of
+        // complete / fail runs, on the main thread, unless the returned handle is closed first.
+        std::function<std::shared_ptr<Closeable>(const std::string& url, int64_t maxBytes, Request::ProgressFn,
+                                                 Request::CompleteFn, Request::FailFn)>
+            get;
+        // A GET of `url` whose body is written into the content store at `relativePath` as it
+        // arrives (folders made as needed) and put in place only once the whole reply has come
+        // within `limits`; on any failure nothing is left at the path. `done` runs once, on the
+        // main thread, unless the returned handle is closed first.
+        std::function<std::shared_ptr<Closeable>(const std::string& url, const std::string& relativePath,
+                                                 const Request::Limits& limits, Request::ProgressFn,
+                                                 Request::FileDoneFn)>
+            fetchFile;
+        // Whether the content store holds the relative path. Also called off the main thread.
+        std::function<bool(const std::string& relativePath)> exists;
+        // Runs `work` off the main thread, then `done` on it (unset: both at once, in turn).
+        std::function<void(std::function<void()> work, std::function<void()> done)> runInBackground;
+        // Wall-clock milliseconds since the epoch for the time query.
+        std::function<int64_t()> wallMs;
+    };
+
+    class View {
+    public:
+        virtual ~View() = default;
+        // Loading screen; both writes are ignored once it is gone.
+        virtual void setStatusText(const std::string& text) = 0;
+        virtual void setBootProgress(double fraction) = 0;
+        // Removes the loading screen, makes the download indicator (hidden) and opens the intro or
+        // the main menu.
+        virtual void openFirstScreen() = 0;
+        // Download indicator: shows it with the text and raises it; hides it. Both do nothing
+        // when there is no indicator.
+        virtual void showDownloadIndicator(const std::string& text) = 0;
+        virtual void hideDownloadIndicator() = 0;
+    };
+
+    static constexpr std::string_view TEXT_CHECKING = "Memeriksa konten pembelajaran...";
+    static constexpr std::string_view TEXT_BOOT_PREFIX = "Menyiapkan konten awal ";
+    static constexpr std::string_view TEXT_OFFLINE_MISSING = "Konten awal belum tersedia.\nPeriksa koneksi internet.";
+    static constexpr std::string_view TEXT_BOOT_FAILED = "Gagal mengunduh konten awal:";
+    static constexpr std::string_view TEXT_TRYING_NEXT = "Mencoba konten berikutnya...";
+    static constexpr std::string_view TEXT_ALL_READY = "\u2713 Semua materi siap";
+    static constexpr std::string_view TEXT_PREPARING_PREFIX = "\u2193 Menyiapkan materi... ";
+    static constexpr int64_t ALL_READY_MS = 1500;
+
+    ContentDownloader(EventLoop& loop, Services services, View& view);
+    ~ContentDownloader();
+    ContentDownloader(const ContentDownloader&) = delete;
+    ContentDownloader& operator=(const ContentDownloader&) = delete;
+
+    // The manifest request; runs once per run.
+    void loadManifest();
+    // Plans from the manifest's text off the main thread, then starts the boot download.
+    void manifestLoaded(std::string text);
+    void manifestError(const std::string& reason);
+    bool menuFilesExist() const;
+
+    void downloadNext();
+    void finishBootDownload();
+    void startBackgroundDownload();
+    void downloadNextBackground();
+    void finishBackgroundDownload();
+    void updateDownloadIndicator(double fraction);
+
+    // "↓ Menyiapkan materi... NN%" for `index` files dealt with of `count` and `fraction` of the
+    // current one: the percentage is cut, not rounded, and reaches 100 only at the end.
+    static std::string indicatorText(int index, double fraction, int count);
+
+    enum class Phase { Idle, CheckingManifest, BootDownload, Stopped, Running };
+    Phase phase() const { return m_phase; }
+    bool bootFinished() const { return m_boot_finished; }
+    bool backgroundDownloading() const { return m_background_downloading; }
+    const std::vector<std::string>& downloadList() const { return m_download_list; }
+    const std::vector<std::string>& backgroundList() const { return m_background_list; }
+    int downloadIndex() const { return m_download_index; }
+    int backgroundIndex() const { return m_background_index; }
+
+private:
+    void prepareDownloadList(DownloadPlan::Result plan);
+    void downloadFile(const std::string& path, bool background);
+    void fileDone(bool background, bool saved);
+    std::shared_ptr<Closeable> startRequest(const std::function<std::shared_ptr<Closeable>()>& start,
+                                            const std::function<void(std::string reason)>& failLater);
+    void stop(std::string_view statusText);
+    void retireRequest();
+
+    EventLoop& m_loop;
+    Services m_services;
+    View& m_view;
+    Phase m_phase { Phase::Idle };
+    std::vector<std::string> m_download_list;
+    std::vector<std::string> m_background_list;
+    std::unordered_map<std::string, int64_t> m_expected_bytes;
+    int m_download_index { 0 };
+    int m_background_index { 0 };
+    bool m_boot_finished { false };
+    bool m_background_downloading { false };
+    bool m_manifest_asked { false };
+    bool m_all_ready_shown { false };
+    std::shared_ptr<Closeable> m_request;
+    EventLoop::Id m_hide_timer { 0 };
+    // Ends on destruction: completions of saves still in flight check it.
+    Liveness m_alive;
+};
+
+} // namespace velunta

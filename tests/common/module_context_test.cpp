@@ -1,0 +1,196 @@
+// What a module's context hands out is closed with its scope, and nothing is handed out after;
+// content by relative path, requests to the school-data server, and the exit events.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "LessonRig.h"
+#include "common/module/ContentFolderFiles.h"
+#include "platform/net/HttpClient.h"
+
+using namespace velunta;
+using namespace velunta::testing;
+
+namespace {
+
+// A loopback school-data server that records the paths and bodies it is sent.
+struct SchoolServer {
+    httplib::Server server;
+    std::thread thread;
+    int port { 0 };
+    std::mutex mutex;
+    std::vector<std::string> received;
+
+    SchoolServer() {
+        auto record = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            received.push_back(req.method + " " + req.path + (req.body.empty() ? "" : " " + req.body));
+            res.set_content("{\"success\":true}", "application/json");
+        };
+        server.Get("/server_api/lho/get_lho.php", record);
+        server.Post("/server_api/nilai_lho/save_diagnostik.php", record);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop before the server runs is lost, and the join would wait for ever.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~SchoolServer() {
+        server.stop();
+        thread.join();
+    }
+    std::string host() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+// Turns with real time passing until done() (false after 10 s).
+bool waitFor(EventLoop& loop, const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        loop.waitForPost(5);
+        loop.runTurn();
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(ModuleContext, WhatItHandsOutClosesWithTheScopeAndNothingIsHandedOutAfter) {
+    LessonRig rig;
+    ModuleContext& ctx = rig.context;
+    int pictures = 0, sounds = 0, failures = 0;
+    auto picture = ctx.loadPicture(
+        "image/a.png", [&](DisplayObjectPtr) { ++pictures; }, [&](auto&) { ++failures; });
+    std::shared_ptr<ContentSound> sound;
+    auto soundLoad = ctx.loadSound(
+        "audio/a.mp3",
+        [&](std::shared_ptr<ContentSound> s) {
+            ++sounds;
+            sound = std::move(s);
+        },
+        [&](auto&) { ++failures; });
+    ASSERT_TRUE(rig.sounds.complete("audio/a.mp3"));
+    auto channel = sound->play(0, 0, 1);
+    ASSERT_NE(channel, nullptr);
+    auto& playing = *rig.sounds.channels.back();
+    auto waiting = ctx.loadSound(
+        "audio/b.mp3", [&](auto) { ++sounds; }, [&](auto&) { ++failures; });
+
+    rig.scope.stopAll();
+    EXPECT_TRUE(ctx.isClosed());
+    EXPECT_TRUE(playing.stopped) << "a channel it played stops with the scope";
+    EXPECT_FALSE(rig.pictures.complete("image/a.png")) << "a load still running is cancelled";
+    EXPECT_FALSE(rig.sounds.complete("audio/b.mp3"));
+    EXPECT_EQ(sound->play(0, 0, 1), nullptr) << "a sound it loaded plays no more";
+
+    auto late = ctx.loadPicture(
+        "image/c.png", [&](DisplayObjectPtr) { ++pictures; }, [&](auto&) { ++failures; });
+    rig.frames(3);
+    EXPECT_FALSE(rig.pictures.requested("image/c.png"));
+    EXPECT_EQ(pictures + failures, 0) << "refused without a notice";
+    EXPECT_EQ(sounds, 1);
+}
+
+TEST(ModuleContext, ARunWithoutAServiceFailsInALaterTurnAndDroppingAHandleCancelsIt) {
+    ManualClock clock;
+    EventLoop loop { clock };
+    ModuleScope scope { loop, nullptr };
+    auto root = std::make_shared<Container>();
+    ModuleContext ctx { *root, scope, ModuleServices {} };
+    std::vector<std::string> failures;
+    auto kept = ctx.loadPicture(
+        "image/a.png", [](DisplayObjectPtr) {}, [&](const std::string& m) { failures.push_back(m); });
+    ctx.loadSound(
+        "audio/a.mp3", [](auto) {}, [&](const std::string& m) { failures.push_back(m); });
+    EXPECT_TRUE(failures.empty()) << "never inside the call";
+    loop.runTurn();
+    EXPECT_EQ(failures, std::vector<std::string> { "no pictures in this run" })
+        << "the dropped one stays silent";
+    EXPECT_FALSE(ctx.fileExists("image/a.png"));
+    EXPECT_THROW(ctx.widgets(), std::logic_error);
+}
+
+TEST(ModuleContext, FileFactsResolveARelativePathUnderTheContentStore) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("module_context_files_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "image/materi1");
+    std::ofstream(dir / "image/materi1/a.png") << "1234567";
+    ContentFolderFiles files(dir.string());
+    LessonRig rig(&files);
+    EXPECT_TRUE(rig.context.fileExists("image/materi1/a.png"));
+    EXPECT_EQ(rig.context.fileSize("image/materi1/a.png"), 7);
+    EXPECT_EQ(rig.context.nativePath("image/materi1/a.png"), (dir / "image/materi1/a.png").string());
+    EXPECT_FALSE(rig.context.fileExists("image/materi1/b.png"));
+    EXPECT_EQ(rig.context.fileSize("image/materi1/b.png"), 0);
+    fs::remove_all(dir);
+}
+
+TEST(ModuleContext, ExitSendsTheNamedEventFromTheRootAndNothingOnceClosed) {
+    LessonRig rig;
+    std::vector<std::string> heard;
+    for (const char* type : { EXIT_HOME, EXIT_MATERI, EXIT_PAGE_MATERI_MENU })
+        rig.root->addEventListener(type,
+                                   [&](Event& e) { heard.push_back(e.type + (e.bubbles ? "" : " (flat)")); });
+    rig.context.exit(ExitEvent::Home);
+    rig.context.exit(ExitEvent::Materi);
+    rig.context.exit(ExitEvent::PageMateriMenu);
+    rig.scope.stopAll();
+    rig.context.exit(ExitEvent::Home);
+    EXPECT_EQ(heard, (std::vector<std::string> { "VELUNTA_HOME", "VELUNTA_MATERI", "PAGE_MATERI_MENU" }));
+}
+
+TEST(ModuleContext, RequestsGoToTheSchoolDataServerAndCloseWithTheScope) {
+    SchoolServer server;
+    ManualClock clock;
+    EventLoop loop { clock };
+    HttpClient http { loop };
+    ModuleServices services;
+    services.http = &http;
+    services.serverHost = server.host();
+    ModuleScope scope { loop, nullptr };
+    auto root = std::make_shared<Container>();
+    ModuleContext ctx { *root, scope, services };
+
+    std::string reply;
+    HttpHandlers get;
+    get.onComplete = [&](const HttpResponse& r) { reply = r.text(); };
+    auto list = ctx.http().get("server_api/lho/get_lho.php", get);
+    HttpHandlers post;
+    long status = 0;
+    post.onComplete = [&](const HttpResponse& r) { status = r.status; };
+    auto save = ctx.http().postForm("server_api/nilai_lho/save_diagnostik.php",
+                                    { { "nis", "12" }, { "nilai", "80" } }, post);
+    ASSERT_TRUE(waitFor(loop, [&] { return !reply.empty() && status != 0; }));
+    EXPECT_EQ(reply, "{\"success\":true}");
+    EXPECT_EQ(status, 200);
+    {
+        // The two ran side by side: either may come first.
+        std::lock_guard lock(server.mutex);
+        std::sort(server.received.begin(), server.received.end());
+        EXPECT_EQ(server.received, (std::vector<std::string> {
+                                       "GET /server_api/lho/get_lho.php",
+                                       "POST /server_api/nilai_lho/save_diagnostik.php nis=12&nilai=80" }));
+    }
+
+    // One still in flight when the module goes never answers.
+    int late = 0;
+    HttpHandlers counted;
+    counted.onComplete = [&](const HttpResponse&) { ++late; };
+    counted.onFailed = [&](const HttpError&) { ++late; };
+    auto pending = ctx.http().get("server_api/lho/get_lho.php", counted);
+    scope.stopAll();
+    EXPECT_TRUE(pending);
+    ASSERT_TRUE(waitFor(loop, [&] { return loop.pendingAsync() == 0; }));
+    loop.runTurn();
+    EXPECT_EQ(late, 0);
+    auto refused = ctx.http().get("server_api/lho/get_lho.php", counted);
+    loop.runTurn();
+    EXPECT_EQ(late, 0);
+}
