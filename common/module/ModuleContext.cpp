@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/module/CarriedSounds.h"
 #include "common/module/PendingFailure.h"
 #include "platform/core/Log.h"
 #include "platform/display/Container.h"
@@ -76,6 +77,13 @@ std::shared_ptr<Closeable> ModuleContext::loadSound(const std::string& relativeP
             done(sound ? std::make_shared<TrackedSound>(std::move(sound), book) : nullptr);
         },
         std::move(failed)));
+}
+
+std::shared_ptr<ContentSound> ModuleContext::carriedSound(std::span<const int16_t> mono) {
+    if (mono.empty() || !m_services.sounds || isClosed())
+        return nullptr;
+    auto sound = m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE);
+    return sound ? std::make_shared<TrackedSound>(std::move(sound), m_book) : nullptr;
 }
 
 Widgets& ModuleContext::widgets() const {

@@ -60,6 +60,10 @@ public:
     std::shared_ptr<Closeable> loadSound(const std::string& relativePath, SoundSource::Done done,
                                          SoundSource::Failed failed);
 
+    // A sound the module carries in its own file (common/module/CarriedSounds.h), ready at once;
+    // null when there are no samples or no sound output. Its channels close with the scope too.
+    std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono);
+
     ModuleHttp& http() { return m_http; }
     // The drawn widgets the shell uses too (buttons, text boxes, panels, shadows).
     Widgets& widgets() const;

@@ -36,6 +36,12 @@ private:
 
 } // namespace
 
+std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_t> mono, int sampleRate) {
+    if (mono.empty())
+        return nullptr;
+    return std::make_shared<PlatformSound>(Sound::fromPcm(mono, 1, sampleRate, &m_mixer));
+}
+
 std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,
                                                      Failed failed) {
     // A refused path has no native path: the sound then fails like a missing file.

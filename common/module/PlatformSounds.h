@@ -17,6 +17,7 @@ public:
     PlatformSounds(Files& files, Mixer& mixer) : m_files(files), m_mixer(mixer) {}
 
     std::shared_ptr<Closeable> loadSound(const std::string& relativePath, Done done, Failed failed) override;
+    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate) override;
 
 private:
     Files& m_files;

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/core/Closeable.h"
@@ -39,6 +41,9 @@ public:
     virtual ~SoundSource() = default;
     virtual std::shared_ptr<Closeable> loadSound(const std::string& relativePath, Done done,
                                                  Failed failed) = 0;
+    // A sound of mono 16-bit samples that the module carries (copied), ready at once; null where
+    // the run has no sound output.
+    virtual std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t>, int) { return nullptr; }
 };
 
 } // namespace velunta

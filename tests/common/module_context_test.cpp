@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "LessonRig.h"
+#include "common/module/CarriedSounds.h"
 #include "common/module/ContentFolderFiles.h"
 #include "platform/net/HttpClient.h"
 
@@ -193,4 +194,55 @@ TEST(ModuleContext, RequestsGoToTheSchoolDataServerAndCloseWithTheScope) {
     auto refused = ctx.http().get("server_api/lho/get_lho.php", counted);
     loop.runTurn();
     EXPECT_EQ(late, 0);
+}
+
+namespace {
+
+// Records the carried sounds it is asked for and plays each on a fake channel.
+struct SampleSounds final : SoundSource {
+    explicit SampleSounds(const Clock& clock) : fake(clock) {}
+    std::shared_ptr<Closeable> loadSound(const std::string& path, Done done, Failed failed) override {
+        return fake.loadSound(path, std::move(done), std::move(failed));
+    }
+    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int rate) override {
+        asked.push_back({ mono.size(), rate });
+        const int64_t ms = static_cast<int64_t>(mono.size()) * 1000 / rate;
+        return std::make_shared<FakeSound>(fake.clock, ms, false, fake.channels);
+    }
+    FakeSounds fake;
+    std::vector<std::pair<size_t, int>> asked;
+};
+
+} // namespace
+
+// The sounds a module carries are made at build time from its table and linked into its file: this
+// test program carries the three of tests/common/carried_sounds.tsv.
+TEST(ModuleContext, CarriedSoundsComeFromTheModulesOwnFileAndStopWithTheScope) {
+    const int rate = carried::CARRIED_SOUND_RATE;
+    EXPECT_GE(carried::sound("kata").size(), size_t(rate) * 1500 / 1000); // padded to its least length
+    EXPECT_EQ(carried::sound("lagu").size(), size_t(rate) * 2);            // a loop of exactly 2 s
+    EXPECT_GT(carried::sound("tring").size(), size_t(rate) / 10);
+    EXPECT_TRUE(carried::sound("nothing").empty());
+    const auto lagu = carried::sound("lagu");
+    EXPECT_TRUE(std::any_of(lagu.begin(), lagu.end(), [](int16_t s) { return std::abs(s) > 1000; })); // audible
+
+    ManualClock clock;
+    EventLoop loop(clock);
+    ModuleScope scope(loop, nullptr);
+    SampleSounds sounds(clock);
+    Container root;
+    ModuleServices services;
+    services.sounds = &sounds;
+    ModuleContext context(root, scope, services);
+    auto song = context.carriedSound(lagu);
+    ASSERT_NE(song, nullptr);
+    ASSERT_EQ(sounds.asked.size(), 1u);
+    EXPECT_EQ(sounds.asked[0], std::make_pair(lagu.size(), rate));
+    auto channel = song->play(0, 999, 0.2);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(context.carriedSound({}), nullptr);
+    scope.close();
+    EXPECT_TRUE(sounds.fake.channels.at(0)->stopped);
+    EXPECT_EQ(context.carriedSound(lagu), nullptr);
+    EXPECT_EQ(song->play(0, 1, 1), nullptr);
 }
