@@ -399,6 +399,9 @@ void DevServer::reply(const httplib::Request& request, httplib::Response& respon
             });
         break;
     }
+    case FaultMode::None:
+        response.set_content(*body, contentType);
+        break;
     default:
         replyHostile(request, response, *fault, body, contentType);
         break;
