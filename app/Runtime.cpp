@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -38,7 +36,7 @@ struct Runtime::Services {
 std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->m_options = options;
-    if (options.headless) {
+    if (options.headless && !options.realTime) {
         auto manual = std::make_unique<ManualClock>();
         rt->m_manual = manual.get();
         rt->m_clock = std::move(manual);
@@ -135,21 +133,7 @@ Renderer& Runtime::renderer() { return *m_services->renderer; }
 Mixer& Runtime::mixer() { return *m_services->mixer; }
 Files& Runtime::files() { return *m_services->files; }
 
-int Runtime::runRealtime() {
-    using namespace std::chrono;
-    const auto period = duration<double, std::milli>(1000.0 / EventLoop::FPS);
-    auto next = steady_clock::now();
-    while (!m_loop->exitRequested()) {
-        m_loop->runTurn();
-        next += duration_cast<steady_clock::duration>(period);
-        auto now = steady_clock::now();
-        if (next > now)
-            std::this_thread::sleep_until(next);
-        else
-            next = now; // running late: do not try to catch up with a burst of frames
-    }
-    return m_loop->exitCode();
-}
+int Runtime::runRealtime() { return m_loop->runRealtime(); }
 
 int64_t Runtime::runFrame() {
     const int64_t before = m_clock->nowMs();

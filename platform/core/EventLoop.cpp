@@ -88,6 +88,29 @@ void EventLoop::waitForPost(int timeoutMs) {
     m_post_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_posted.empty(); });
 }
 
+bool EventLoop::waitForPostUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_post_mutex);
+    return m_post_cv.wait_until(lock, deadline, [&] { return !m_posted.empty(); });
+}
+
+int EventLoop::runRealtime() {
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(duration<double, std::milli>(1000.0 / FPS));
+    auto next = steady_clock::now();
+    while (!m_exit_requested) {
+        runTurn();
+        next += period;
+        while (!m_exit_requested && steady_clock::now() < next) {
+            if (waitForPostUntil(next))
+                runCompletions();
+        }
+        const auto now = steady_clock::now();
+        if (now > next)
+            next = now; // running late: no burst of turns to catch up
+    }
+    return m_exit_code;
+}
+
 bool EventLoop::waitForIdle(int timeoutMs) {
     std::unique_lock lock(m_post_mutex);
     return m_post_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pending_async == 0; });

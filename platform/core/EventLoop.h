@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,10 @@ namespace velunta {
 // Handlers may add or remove timers, handlers and objects while running; a handler removed during
 // the turn does not run later in that turn, one added during the turn runs from the next turn on.
 // No exception ever leaves a handler: it is logged as a trace line and absorbed.
+//
+// In real time (runRealtime) a turn starts every 1000 / FPS ms; between turns the loop sleeps
+// until something is posted and then runs steps 3 and 6 at once, so a chain of steps across
+// threads (a request, its save, the next request) moves on as fast as its work, not a step a frame.
 class EventLoop {
 public:
     using Id = uint64_t;
@@ -69,6 +74,13 @@ public:
     void runCompletions();
     // Blocks the calling (main) thread up to timeoutMs or until something is posted.
     void waitForPost(int timeoutMs);
+    // Blocks the calling (main) thread until `deadline` or until something is posted; returns
+    // whether something is waiting to run.
+    bool waitForPostUntil(std::chrono::steady_clock::time_point deadline);
+    // Turns at FPS on the steady clock until an exit is requested, completions running between
+    // them as they are posted; returns the exit code. A late turn starts at once, and the frames
+    // it missed are not caught up.
+    int runRealtime();
     // Blocks the calling (main) thread up to timeoutMs or until no work is in flight.
     // Returns whether nothing is in flight.
     bool waitForIdle(int timeoutMs);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/EventLoop.h"
@@ -25,6 +27,36 @@ TEST(EventLoop, TurnRunsTimersThenCompletionsThenFrameHandlersThenRender) {
     loop.setTimeout(0, [&] { loop.deferToEndOfTurn([&] { order.push_back("deferred"); }); });
     loop.runTurn();
     EXPECT_EQ(order, (std::vector<std::string> { "input", "frame", "render", "deferred" }));
+}
+
+// In real time, a chain of steps that hops to a worker and back runs each completion as soon as it
+// is posted, between frames, not one step a frame; the turns keep their order meanwhile.
+TEST(EventLoop, RealtimeRunsPostedCompletionsBetweenFrames) {
+    SteadyClock clock;
+    EventLoop loop(clock);
+    constexpr int STEPS = 30;
+    int done = 0;
+    std::vector<std::thread> workers;
+    std::function<void()> step = [&] {
+        if (++done == STEPS) {
+            loop.requestExit(7);
+            return;
+        }
+        workers.emplace_back([&] { loop.post(step); });
+    };
+    std::vector<std::string> order;
+    loop.setRenderer([&] { order.push_back("render"); });
+    loop.addFrameHandler([&] { order.push_back("frame"); });
+    loop.setTimeout(0, step);
+    EXPECT_EQ(loop.runRealtime(), 7);
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(done, STEPS);
+    // One step a frame would have taken STEPS turns.
+    EXPECT_LT(loop.turnCount(), static_cast<uint64_t>(STEPS / 2));
+    ASSERT_GE(order.size(), 2u);
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order[i], i % 2 ? "render" : "frame");
 }
 
 TEST(EventLoop, TimersFireInDueOrderAndOnlyWhenDue) {
