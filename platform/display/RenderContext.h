@@ -25,6 +25,9 @@ public:
     // Makes a texture from premultiplied 32-bit pixels in Cairo's ARGB32 layout (BGRA bytes on
     // little-endian). The caller owns it (SDL_DestroyTexture, or a CachedTexture).
     virtual SDL_Texture* uploadPremultiplied(const void* pixels, int width, int height, int stride) = 0;
+    // Replaces the pixels of a texture made by uploadPremultiplied with new ones of the same size.
+    // False when this texture cannot take them (upload a new one instead).
+    virtual bool updatePremultiplied(SDL_Texture* tex, const void* pixels, int width, int height, int stride);
 
     // Draws `tex` covering the local rectangle `dest` transformed by `world`, at `alpha`.
     // `smooth` selects linear filtering (bitmap smoothing) over nearest.

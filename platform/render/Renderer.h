@@ -19,7 +19,16 @@ class Stage;
 //
 // Textures hold premultiplied alpha. Where the renderer takes a premultiplied blend mode they are
 // uploaded as they are; where it does not (SDL's software renderer) they are uploaded with straight
-// alpha and blended the ordinary way, which gives the same picture.
+// alpha and blended the ordinary way, which gives the same picture. A texture whose pixels are all
+// opaque, or all one colour, is kept without an alpha channel (its one alpha goes into the draw's),
+// and drawn without blending where nothing shows through: the same picture at a fraction of the
+// cost on the software renderer.
+//
+// A frame is first gathered as a list of draw calls. When only placements, alphas or visibilities
+// changed since the last frame drawn, and no call of the list differs from that frame's by what the
+// stage could show (the same texture and 8-bit alpha, no corner moved by 1/512 pixel or more), the
+// frame draws nothing: a page at rest stays idle while its eased values creep toward their targets.
+// A call wholly under an opaque one drawn after it is left out.
 class Renderer final : public RenderContext {
 public:
     // Null with `error` set when the stage target cannot be made.
@@ -29,10 +38,13 @@ public:
     SDL_Renderer* sdlRenderer() override { return m_renderer; }
     uint64_t epoch() const override { return m_epoch; }
     SDL_Texture* uploadPremultiplied(const void* pixels, int width, int height, int stride) override;
+    bool updatePremultiplied(SDL_Texture* tex, const void* pixels, int width, int height, int stride) override;
     void drawTexture(SDL_Texture* tex, const Rect& dest, const Matrix& world, float alpha, bool smooth = true) override;
     void drawWithFilters(DisplayObject& obj, const Matrix& world, float alpha) override;
-    // Draw calls of the last frame: 0 for a frame in which nothing changed.
+    // Draw calls of the last frame: 0 for a frame that drew nothing.
     uint64_t drawCalls() const override { return m_draw_calls; }
+    // Textures of the last frame drawn that were left out, wholly covered by opaque ones.
+    uint64_t coveredCalls() const { return m_covered_calls; }
     std::weak_ptr<void> textureLife() const override { return m_life; }
 
     // Draws and presents the stage when anything drawn changed since the last frame; otherwise
@@ -61,10 +73,29 @@ public:
     // How many times a filtered object has been rasterised and blurred (the cache's misses).
     uint64_t filterRasterCount() const { return m_filter_rasters; }
 
+    // The largest move of a corner, in stage pixels, that a frame may leave undrawn.
+    static constexpr float UNSEEN_MOVE = 1.0f / 512;
+
 private:
+    // One textured quad of a frame, corners in stage pixels.
+    struct DrawCall {
+        SDL_Texture* texture { nullptr };
+        uint64_t serial { 0 };
+        Point corners[4];
+        uint8_t alpha { 255 };
+        bool smooth { true };
+    };
+
     Renderer() = default;
     bool setUp(SDL_Renderer* renderer, std::string& error);
     void releaseTargets();
+    // Whether `calls` would draw what the last frame drew, to within what the stage can show.
+    bool sameAsDrawn(const std::vector<DrawCall>& calls) const;
+    // Draws the calls of a frame into the stage target, those wholly under opaque ones left out.
+    void drawFrame(const std::vector<DrawCall>& calls);
+    void issue(const DrawCall& call);
+    // A general texture's pixels, premultiplied or straight as this renderer blends them.
+    void writeGeneral(SDL_Texture* tex, const void* pixels, int width, int height, int stride);
     // The object's own pixels in its local space, padded by `margin`; empty if it draws nothing.
     FilterRaster rasterOf(DisplayObject& obj, int margin);
 
@@ -91,7 +122,18 @@ private:
     bool m_force { true };
     bool m_drew_once { false };
     uint64_t m_last_generation { 0 };
+    uint64_t m_last_content_generation { 0 };
     uint64_t m_draw_calls { 0 };
+    uint64_t m_covered_calls { 0 };
+    // While a frame is gathered, drawTexture adds to m_frame instead of drawing.
+    bool m_gathering { false };
+    std::vector<DrawCall> m_frame;
+    std::vector<DrawCall> m_drawn;
+    std::vector<char> m_covered;
+    struct PixelRect {
+        int x { 0 }, y { 0 }, w { 0 }, h { 0 };
+    };
+    std::vector<PixelRect> m_covers;
     uint64_t m_filter_rasters { 0 };
     uint32_t m_background { 0xFFFFFF };
     // Entries stay put while nested filtered objects add theirs.
