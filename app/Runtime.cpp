@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Platform.h"
 #include "platform/fs/Files.h"
 #include "platform/image/ImageLoader.h"
@@ -34,6 +35,7 @@ struct Runtime::Services {
 };
 
 std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
+    configureAllocator();
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->m_options = options;
     if (options.headless && !options.realTime) {

@@ -13,9 +13,8 @@
 // Then one 512 MB video fetched through the store download path: the memory it takes (the body is
 // never held).
 //   bench-download [--pack DIR] [--rounds N]
-#include "Catalogue.h"
+#include "BenchSupport.h"
 #include "DevServer.h"
-#include "PackGenerator.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -40,19 +39,12 @@
 #include "shell/startup/DownloadPlan.h"
 
 using namespace velunta;
+using namespace velunta::bench;
 namespace fs = std::filesystem;
-using Wall = std::chrono::steady_clock;
 
 namespace {
 
 constexpr double TARGET_RATIO = 1.25;
-
-double msSince(Wall::time_point start) { return std::chrono::duration<double, std::milli>(Wall::now() - start).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
 
 struct Timing {
     double bootMs { -1 };
@@ -227,7 +219,7 @@ double fetchBigFile(const std::string& url, int64_t bytes, const fs::path& out) 
 } // namespace
 
 int main(int argc, char** argv) {
-    fs::path pack = VELUNTA_BENCH_PACK_DIR;
+    fs::path pack;
     int rounds = 5;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -240,11 +232,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!fs::exists(pack / "struktur" / "manifest.json")) {
-        PackGenerator generator(Catalogue::load(VELUNTA_CATALOGUE_FILE), pack);
-        generator.setJobs(6);
-        generator.run();
-    }
+    if (pack.empty())
+        pack = packDir();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     DevServer server(pack);
     if (!server.start(0)) {
@@ -252,7 +241,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string host = server.baseUrl();
-    const fs::path scratch = fs::temp_directory_path() / ("velunta-bench-download-" + std::to_string(getpid()));
+    ScratchDir scratchDir("download");
+    const fs::path& scratch = scratchDir.path();
 
     std::vector<double> oursTotal, oursBoot, baseTotal, baseBoot;
     int files = 0;
@@ -263,7 +253,6 @@ int main(int argc, char** argv) {
         if (ours.failed || base.failed || ours.files != base.files) {
             std::fprintf(stderr, "bench-download: a round failed (files: ours %d, baseline %d)\n", ours.files,
                          base.files);
-            fs::remove_all(scratch);
             return 1;
         }
         files = ours.files;
@@ -281,22 +270,21 @@ int main(int argc, char** argv) {
     double bigMs = fetchBigFile(host + DevServer::CONTENT_PREFIX + "video/pedaq_api.mp4", BIG, scratch / "big");
     long rssAfter = peakRssKb();
     setTraceSink(nullptr, nullptr);
-    fs::remove_all(scratch);
     server.stop();
     if (bigMs < 0) {
         std::fprintf(stderr, "bench-download: the big file failed\n");
         return 1;
     }
     const double o = median(oursTotal), b = median(baseTotal);
-    std::printf("rounds: %d\n", rounds);
-    std::printf("files: %d\n", files);
-    std::printf("ours_ms: %.1f\n", o);
-    std::printf("baseline_ms: %.1f\n", b);
-    std::printf("boot_ms: %.1f\n", median(oursBoot));
-    std::printf("baseline_boot_ms: %.1f\n", median(baseBoot));
-    std::printf("big_file_mb: %lld\n", static_cast<long long>(BIG >> 20));
-    std::printf("big_file_ms: %.1f\n", bigMs);
-    std::printf("big_file_peak_rss_growth_mb: %.1f\n", (rssAfter - rssBefore) / 1024.0);
-    std::printf("ratio: %.3f (target <= %.2f)\n", o / b, TARGET_RATIO);
+    printFigure("rounds", rounds, 0);
+    printFigure("files", files, 0);
+    printFigure("ours_ms", o);
+    printFigure("baseline_ms", b);
+    printFigure("boot_ms", median(oursBoot));
+    printFigure("baseline_boot_ms", median(baseBoot));
+    printFigure("big_file_mb", static_cast<double>(BIG >> 20), 0);
+    printFigure("big_file_ms", bigMs);
+    printFigure("big_file_peak_rss_growth_mb", (rssAfter - rssBefore) / 1024.0);
+    printFigure("ratio", o / b, "<=", TARGET_RATIO, 3);
     return 0;
 }
