@@ -73,9 +73,11 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         rt->m_loop->setInputPump([input] { input->pump(); });
     const int64_t drawEvery = options.headless ? std::max(1, options.headlessDrawEvery) : 1;
     const int64_t* frameIndex = &rt->m_frame_index;
-    rt->m_loop->setRenderer([renderer, stage, drawEvery, frameIndex] {
-        if (*frameIndex % drawEvery == 0)
-            renderer->renderFrame(*stage);
+    rt->m_loop->setRenderer([renderer, stage, drawEvery, frameIndex, firstDrawn = false]() mutable {
+        if (*frameIndex % drawEvery == 0 && renderer->renderFrame(*stage) && !firstDrawn) {
+            firstDrawn = true;
+            trace("FIRST FRAME DRAWN");
+        }
     });
 
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);

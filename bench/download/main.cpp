@@ -219,21 +219,12 @@ double fetchBigFile(const std::string& url, int64_t bytes, const fs::path& out) 
 } // namespace
 
 int main(int argc, char** argv) {
-    fs::path pack;
+    std::string packOption;
     int rounds = 5;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--pack" && i + 1 < argc)
-            pack = argv[++i];
-        else if (arg == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: bench-download [--pack DIR] [--rounds N]\n");
-            return 2;
-        }
-    }
-    if (pack.empty())
-        pack = packDir();
+    if (!readOptions(argc, argv, { { "--rounds", &rounds, 1 } }, { { "--pack", &packOption } },
+                     "bench-download [--pack DIR] [--rounds N]"))
+        return 2;
+    const fs::path pack = packOption.empty() ? packDir() : fs::path(packOption);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     DevServer server(pack);
     if (!server.start(0)) {

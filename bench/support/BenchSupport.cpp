@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "Catalogue.h"
 #include "PackGenerator.h"
@@ -11,6 +12,29 @@
 namespace fs = std::filesystem;
 
 namespace velunta::bench {
+
+bool readOptions(int argc, char** argv, const std::vector<IntOption>& numbers, const std::vector<TextOption>& texts,
+                 const char* usage) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        bool known = false;
+        for (const auto& o : numbers)
+            if (arg == o.name && i + 1 < argc) {
+                *o.value = std::max(o.minimum, std::atoi(argv[++i]));
+                known = true;
+            }
+        for (const auto& o : texts)
+            if (!known && arg == o.name && i + 1 < argc) {
+                *o.value = argv[++i];
+                known = true;
+            }
+        if (!known) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return false;
+        }
+    }
+    return true;
+}
 
 double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 

@@ -16,6 +16,20 @@ inline double msSince(Wall::time_point start) {
     return std::chrono::duration<double, std::milli>(Wall::now() - start).count();
 }
 
+// Reads `--name N` options into their numbers (each at least its minimum) and `--name TEXT` ones
+// into their texts; false, with the usage line on standard error, for anything else.
+struct IntOption {
+    const char* name;
+    int* value;
+    int minimum;
+};
+struct TextOption {
+    const char* name;
+    std::string* value;
+};
+bool readOptions(int argc, char** argv, const std::vector<IntOption>& numbers, const std::vector<TextOption>& texts,
+                 const char* usage);
+
 double median(std::vector<double> values);
 // The value below which `fraction` of the values lie (0.99: the 99th percentile).
 double percentile(std::vector<double> values, double fraction);

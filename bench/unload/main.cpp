@@ -71,15 +71,8 @@ bool cycle(Runtime& runtime, ModuleHost& host) {
 
 int main(int argc, char** argv) {
     int cycles = 100;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--cycles" && i + 1 < argc) {
-            cycles = std::max(2, std::atoi(argv[++i]));
-        } else {
-            std::fprintf(stderr, "usage: bench-unload [--cycles N]\n");
-            return 2;
-        }
-    }
+    if (!readOptions(argc, argv, { { "--cycles", &cycles, 2 } }, {}, "bench-unload [--cycles N]"))
+        return 2;
     ScratchDir storage("unload");
     copyIntoStore(storage.path(), [](const std::string&) { return true; });
     setTraceSink([](std::string_view, void*) {}, nullptr);

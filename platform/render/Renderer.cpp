@@ -1,7 +1,6 @@
 #include "platform/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
+#include "platform/image/SdlImageApi.h"
 
 namespace velunta {
 
@@ -532,10 +532,11 @@ bool Renderer::screenshot(const std::string& pngPath, std::string& error) {
         error = std::string("cannot make the screenshot surface: ") + SDL_GetError();
         return false;
     }
-    int rc = IMG_SavePNG(s, pngPath.c_str());
+    const SdlImageApi* codec = SdlImageApi::get();
+    int rc = codec ? codec->savePng(s, pngPath.c_str()) : -1;
     SDL_FreeSurface(s);
     if (rc != 0) {
-        error = "cannot write " + pngPath + ": " + IMG_GetError();
+        error = "cannot write " + pngPath + ": " + (codec ? IMG_GetError() : "no picture encoder");
         return false;
     }
     trace("SCREENSHOT: ", pngPath);
