@@ -26,22 +26,30 @@ constexpr int MAX_FILTER_RASTER = 4096;
 enum class TextureKind : uintptr_t { General = 0, Opaque = 1, Uniform = 2, Clear = 3 };
 struct TextureInfo {
     TextureKind kind { TextureKind::General };
-    uint8_t alpha { 255 }; // Uniform: the one alpha of its pixels
-    uint64_t serial { 0 }; // 0: not made here
+    bool solid { false };   // Opaque and all one colour, `rgb`
+    uint8_t alpha { 255 };  // Uniform: the one alpha of its pixels
+    uint32_t rgb { 0 };
+    uint64_t serial { 0 };  // 0: not made here
 };
-constexpr int KIND_BITS = 2, ALPHA_BITS = 8;
+constexpr int KIND_BITS = 2, SOLID_BIT = 2, ALPHA_SHIFT = 3, RGB_SHIFT = 11, SERIAL_SHIFT = 35;
 std::atomic<uint64_t> g_next_serial { 1 };
 
-void tagTexture(SDL_Texture* tex, TextureKind kind, uint8_t alpha) {
-    const uintptr_t serial = static_cast<uintptr_t>(g_next_serial.fetch_add(1));
-    const uintptr_t tag = serial << (KIND_BITS + ALPHA_BITS) | uintptr_t(alpha) << KIND_BITS | uintptr_t(kind);
-    SDL_SetTextureUserData(tex, reinterpret_cast<void*>(tag));
+void tagTexture(SDL_Texture* tex, TextureKind kind, uint32_t firstPixel, bool solid) {
+    const uint64_t serial = g_next_serial.fetch_add(1);
+    const uint64_t tag = serial << SERIAL_SHIFT | uint64_t(firstPixel & 0xFFFFFF) << RGB_SHIFT |
+                         uint64_t(firstPixel >> 24) << ALPHA_SHIFT | uint64_t(solid) << SOLID_BIT | uint64_t(kind);
+    SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<uintptr_t>(tag)));
 }
 
 TextureInfo textureInfo(SDL_Texture* tex) {
-    const auto tag = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
-    return { static_cast<TextureKind>(tag & ((1u << KIND_BITS) - 1)),
-             static_cast<uint8_t>(tag >> KIND_BITS), static_cast<uint64_t>(tag >> (KIND_BITS + ALPHA_BITS)) };
+    const uint64_t tag = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    TextureInfo info;
+    info.kind = static_cast<TextureKind>(tag & ((1u << KIND_BITS) - 1));
+    info.solid = (tag >> SOLID_BIT) & 1;
+    info.alpha = static_cast<uint8_t>(tag >> ALPHA_SHIFT);
+    info.rgb = static_cast<uint32_t>(tag >> RGB_SHIFT) & 0xFFFFFF;
+    info.serial = tag >> SERIAL_SHIFT;
+    return info;
 }
 
 struct PixelSummary {
@@ -73,18 +81,41 @@ PixelSummary summarise(const void* pixels, int width, int height, int stride) {
 // Premultiplied to straight alpha.
 uint32_t unpremultiplied(uint32_t p) {
     const uint32_t a = p >> 24;
-    if (a == 255 || a == 0)
-        return a ? p : 0;
+    if (a == 0)
+        return 0;
+    if (a == 255 || (p & 0xFFFFFF) == 0) // opaque, or black (a shadow)
+        return p;
     auto un = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
     return a << 24 | un(16) << 16 | un(8) << 8 | un(0);
+}
+
+bool axisAligned(const Point (&c)[4]) {
+    const bool straight = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
+    const bool turned = c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y;
+    return straight || turned;
+}
+
+// The pixels of an axis-aligned quad whose corners lie on whole pixels.
+template <class PixelRect>
+bool wholePixels(const Point (&c)[4], PixelRect& out) {
+    for (const auto& p : c)
+        if (p.x != std::floor(p.x) || p.y != std::floor(p.y))
+            return false;
+    if (!axisAligned(c))
+        return false;
+    out.x = static_cast<int>(std::min(c[0].x, c[2].x));
+    out.y = static_cast<int>(std::min(c[0].y, c[2].y));
+    out.w = static_cast<int>(std::max(c[0].x, c[2].x)) - out.x;
+    out.h = static_cast<int>(std::max(c[0].y, c[2].y)) - out.y;
+    return out.w > 0 && out.h > 0;
 }
 
 // The pixels a quad is sure to cover whatever the rasteriser's rounding: axis-aligned quads only.
 template <class PixelRect>
 bool innerPixels(const Point (&c)[4], PixelRect& out) {
-    const bool straight = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
-    const bool turned = c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y;
-    if (!straight && !turned)
+    if (wholePixels(c, out))
+        return true;
+    if (!axisAligned(c))
         return false;
     const float l = std::min(c[0].x, c[2].x), r = std::max(c[0].x, c[2].x);
     const float t = std::min(c[0].y, c[2].y), b = std::max(c[0].y, c[2].y);
@@ -221,7 +252,7 @@ SDL_Texture* Renderer::uploadPremultiplied(const void* pixels, int width, int he
         SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(m_blend));
         writeGeneral(tex, pixels, width, height, stride);
     }
-    tagTexture(tex, kind, static_cast<uint8_t>(summary.first >> 24));
+    tagTexture(tex, kind, summary.first, kind == TextureKind::Opaque && summary.uniform);
     return tex;
 }
 
@@ -232,16 +263,20 @@ bool Renderer::updatePremultiplied(SDL_Texture* tex, const void* pixels, int wid
     if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0 || tw != width || th != height)
         return false;
     const TextureInfo info = textureInfo(tex);
+    PixelSummary summary;
     if (info.kind == TextureKind::Opaque) {
-        if (!summarise(pixels, width, height, stride).opaque)
+        summary = summarise(pixels, width, height, stride);
+        if (!summary.opaque)
             return false;
         SDL_UpdateTexture(tex, nullptr, pixels, stride);
     } else if (info.kind == TextureKind::General) {
+        summary.uniform = false;
         writeGeneral(tex, pixels, width, height, stride);
     } else {
         return false;
     }
-    tagTexture(tex, info.kind, info.alpha); // new pixels: a new serial
+    // New pixels: a new serial.
+    tagTexture(tex, info.kind, summary.first, info.kind == TextureKind::Opaque && summary.uniform);
     return true;
 }
 
@@ -291,9 +326,19 @@ void Renderer::issue(const DrawCall& call) {
     case TextureKind::Clear:
         return;
     case TextureKind::Opaque:
-        // Nothing shows through an opaque picture drawn at full alpha: a plain copy.
-        if (alpha == 255)
+        // Nothing shows through an opaque picture drawn at full alpha: a plain copy, or a plain
+        // fill for one of one colour on whole pixels.
+        if (alpha == 255) {
+            if (PixelRect r; info.solid && wholePixels(call.corners, r)) {
+                SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(m_renderer, (info.rgb >> 16) & 0xFF, (info.rgb >> 8) & 0xFF, info.rgb & 0xFF, 255);
+                const SDL_Rect rect { r.x, r.y, r.w, r.h };
+                SDL_RenderFillRect(m_renderer, &rect);
+                ++m_draw_calls;
+                return;
+            }
             blend = SDL_BLENDMODE_NONE;
+        }
         break;
     case TextureKind::Uniform:
         alpha = (info.alpha * alpha + 127) / 255;
