@@ -34,11 +34,12 @@ struct TextureInfo {
 constexpr int KIND_BITS = 2, SOLID_BIT = 2, ALPHA_SHIFT = 3, RGB_SHIFT = 11, SERIAL_SHIFT = 35;
 std::atomic<uint64_t> g_next_serial { 1 };
 
-void tagTexture(SDL_Texture* tex, TextureKind kind, uint32_t firstPixel, bool solid) {
+uint64_t tagTexture(SDL_Texture* tex, TextureKind kind, uint32_t firstPixel, bool solid) {
     const uint64_t serial = g_next_serial.fetch_add(1);
     const uint64_t tag = serial << SERIAL_SHIFT | uint64_t(firstPixel & 0xFFFFFF) << RGB_SHIFT |
                          uint64_t(firstPixel >> 24) << ALPHA_SHIFT | uint64_t(solid) << SOLID_BIT | uint64_t(kind);
     SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<uintptr_t>(tag)));
+    return serial;
 }
 
 TextureInfo textureInfo(SDL_Texture* tex) {
@@ -198,7 +199,7 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
         SDL_DestroyTexture(probe);
     m_blend = m_premultiplied ? static_cast<int>(pm) : static_cast<int>(SDL_BLENDMODE_BLEND);
     m_epoch = g_next_epoch.fetch_add(1);
-    m_life = std::make_shared<int>(0);
+    m_pool = std::make_shared<TexturePool>(renderer);
     m_force = true;
     SDL_RendererInfo info {};
     SDL_GetRendererInfo(renderer, &info);
@@ -210,7 +211,7 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
 void Renderer::detach() {
     m_filter_cache.clear();
     releaseTargets();
-    m_life.reset(); // textures cached elsewhere now go with the old renderer
+    m_pool.reset(); // textures cached elsewhere now go with the old renderer
     m_renderer = nullptr;
 }
 
@@ -221,7 +222,7 @@ bool Renderer::attach(SDL_Renderer* renderer, std::string& error) {
 }
 
 SDL_Texture* Renderer::uploadPremultiplied(const void* pixels, int width, int height, int stride) {
-    if (!pixels || width <= 0 || height <= 0)
+    if (!pixels || width <= 0 || height <= 0 || !m_pool)
         return nullptr;
     const PixelSummary summary = summarise(pixels, width, height, stride);
     TextureKind kind = summary.clear ? TextureKind::Clear
@@ -230,14 +231,14 @@ SDL_Texture* Renderer::uploadPremultiplied(const void* pixels, int width, int he
                                          : TextureKind::General;
     SDL_Texture* tex = nullptr;
     if (kind == TextureKind::Clear) {
-        tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        tex = m_pool->take(SDL_PIXELFORMAT_RGB888, 1, 1);
     } else if (kind != TextureKind::General) {
-        tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width, height);
+        tex = m_pool->take(SDL_PIXELFORMAT_RGB888, width, height);
         if (!tex)
             kind = TextureKind::General; // the renderer has no such format: as any other
     }
     if (!tex && kind != TextureKind::Clear)
-        tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        tex = m_pool->take(SDL_PIXELFORMAT_ARGB8888, width, height);
     if (!tex) {
         trace("TEXTURE CREATE FAILED: ", SDL_GetError());
         return nullptr;
@@ -252,7 +253,9 @@ SDL_Texture* Renderer::uploadPremultiplied(const void* pixels, int width, int he
         SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(m_blend));
         writeGeneral(tex, pixels, width, height, stride);
     }
-    tagTexture(tex, kind, summary.first, kind == TextureKind::Opaque && summary.uniform);
+    const uint64_t serial = tagTexture(tex, kind, summary.first, kind == TextureKind::Opaque && summary.uniform);
+    if (m_recorder)
+        m_recorder->texturePixels(serial, pixels, width, height, stride);
     return tex;
 }
 
@@ -276,7 +279,10 @@ bool Renderer::updatePremultiplied(SDL_Texture* tex, const void* pixels, int wid
         return false;
     }
     // New pixels: a new serial.
-    tagTexture(tex, info.kind, summary.first, info.kind == TextureKind::Opaque && summary.uniform);
+    const uint64_t serial =
+        tagTexture(tex, info.kind, summary.first, info.kind == TextureKind::Opaque && summary.uniform);
+    if (m_recorder)
+        m_recorder->texturePixels(serial, pixels, width, height, stride);
     return true;
 }
 
@@ -456,6 +462,9 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
 }
 
 bool Renderer::renderFrame(Stage& stage) {
+    if (!m_pool)
+        return false; // no SDL renderer to draw with
+    m_pool->age();
     if (!m_force && DisplayObject::displayGeneration() == m_last_generation) {
         m_draw_calls = 0;
         return false;
@@ -469,6 +478,8 @@ bool Renderer::renderFrame(Stage& stage) {
     if (stage.visible() && stage.alpha() > 0)
         stage.render(*this, stage.localMatrix(), stage.alpha());
     m_gathering = false;
+    if (m_recorder)
+        m_recorder->frameGathered(m_frame);
     std::erase_if(m_filter_cache, [](const auto& kv) { return !kv.second->used; });
     const bool unseen = !m_force && content == m_last_content_generation && sameAsDrawn(m_frame);
     // Anything the gathering itself changed (a lazily laid-out text) counts as seen.

@@ -8,6 +8,7 @@
 #include "platform/display/CachedTexture.h"
 #include "platform/display/Filter.h"
 #include "platform/display/RenderContext.h"
+#include "platform/render/TexturePool.h"
 
 namespace velunta {
 
@@ -45,7 +46,7 @@ public:
     uint64_t drawCalls() const override { return m_draw_calls; }
     // Textures of the last frame drawn that were left out, wholly covered by opaque ones.
     uint64_t coveredCalls() const { return m_covered_calls; }
-    std::weak_ptr<void> textureLife() const override { return m_life; }
+    std::weak_ptr<TextureKeeper> textureKeeper() const override { return m_pool; }
 
     // Draws and presents the stage when anything drawn changed since the last frame; otherwise
     // issues no render call at all. Returns whether it drew.
@@ -76,8 +77,7 @@ public:
     // The largest move of a corner, in stage pixels, that a frame may leave undrawn.
     static constexpr float UNSEEN_MOVE = 1.0f / 512;
 
-private:
-    // One textured quad of a frame, corners in stage pixels.
+    // One textured quad of a frame, corners in stage pixels; `serial` names the texture's pixels.
     struct DrawCall {
         SDL_Texture* texture { nullptr };
         uint64_t serial { 0 };
@@ -85,7 +85,18 @@ private:
         uint8_t alpha { 255 };
         bool smooth { true };
     };
+    // What a measurement sees of the drawing (the frame benchmark draws the same frames with plain
+    // SDL calls): the pixels of each texture made or changed, and each frame's draw calls as
+    // gathered, whether the frame then drew or not.
+    class Recorder {
+    public:
+        virtual ~Recorder() = default;
+        virtual void texturePixels(uint64_t serial, const void* pixels, int width, int height, int stride) = 0;
+        virtual void frameGathered(const std::vector<DrawCall>& calls) = 0;
+    };
+    void setRecorder(Recorder* recorder) { m_recorder = recorder; }
 
+private:
     Renderer() = default;
     bool setUp(SDL_Renderer* renderer, std::string& error);
     void releaseTargets();
@@ -116,7 +127,8 @@ private:
     SDL_Renderer* m_renderer { nullptr };
     SDL_Texture* m_stage_target { nullptr };
     uint64_t m_epoch { 0 };
-    std::shared_ptr<int> m_life;
+    // The textures given back, for later uploads; replaced with the SDL renderer.
+    std::shared_ptr<TexturePool> m_pool;
     int m_blend { 0 };
     bool m_premultiplied { false };
     bool m_force { true };
@@ -127,6 +139,7 @@ private:
     uint64_t m_covered_calls { 0 };
     // While a frame is gathered, drawTexture adds to m_frame instead of drawing.
     bool m_gathering { false };
+    Recorder* m_recorder { nullptr };
     std::vector<DrawCall> m_frame;
     std::vector<DrawCall> m_drawn;
     std::vector<char> m_covered;

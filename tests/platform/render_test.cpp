@@ -6,6 +6,7 @@
 #include "RenderFixture.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Container.h"
+#include "platform/render/TexturePool.h"
 
 using namespace velunta;
 using namespace velunta::testing;
@@ -341,6 +342,68 @@ TEST(RenderOutput, RecreatedRendererRemakesTexturesLazily) {
     SDL_DestroyRenderer(sdl);
     bmp.reset();
     stage.removeChildren();
+    SDL_FreeSurface(out);
+}
+
+// A picture put where one of the same size was let go of is drawn with its own pixels and kind,
+// whatever the texture it is filled into showed before.
+struct ReuseCase {
+    const char* name;
+    uint32_t before, after; // straight ARGB
+    Rgb seen; // of `after` over white
+};
+class ReuseTest : public RenderFixture, public ::testing::WithParamInterface<ReuseCase> { };
+
+TEST_P(ReuseTest, PictureOfTheSameSizeShowsItsOwnPixels) {
+    const ReuseCase& c = GetParam();
+    auto first = std::make_shared<Bitmap>(solidPicture(64, 64, c.before));
+    stage->addChild(first);
+    draw();
+    stage->removeChildren();
+    first.reset(); // its texture goes back to the renderer
+    stage->addChild(std::make_shared<Bitmap>(solidPicture(64, 64, c.after)));
+    draw();
+    EXPECT_TRUE(near(32, 32, c.seen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReuseTest,
+                         ::testing::Values(ReuseCase { "opaque_then_opaque", RED, BLUE, { 0, 0, 255 } },
+                                           ReuseCase { "opaque_then_translucent", RED, 0x800000FF, { 127, 127, 255 } },
+                                           ReuseCase { "translucent_then_opaque", 0x800000FF, RED, { 255, 0, 0 } },
+                                           ReuseCase { "clear_then_opaque", 0x00000000, BLUE, { 0, 0, 255 } }),
+                         caseName<ReuseCase>);
+
+TEST(TexturePoolTest, KeepsGivenBackTexturesForALittleWhileWithinItsBytes) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(out);
+    ASSERT_TRUE(sdl) << SDL_GetError();
+    {
+        TexturePool pool(sdl);
+        SDL_Texture* a = pool.take(SDL_PIXELFORMAT_ARGB8888, 32, 16);
+        ASSERT_TRUE(a);
+        pool.giveBack(a);
+        EXPECT_EQ(pool.keptBytes(), 32u * 16 * 4);
+        EXPECT_NE(pool.take(SDL_PIXELFORMAT_ARGB8888, 16, 32), a); // another size: a new one
+        EXPECT_EQ(pool.take(SDL_PIXELFORMAT_ARGB8888, 32, 16), a);
+        EXPECT_EQ(pool.keptCount(), 0u);
+
+        pool.giveBack(a);
+        for (uint64_t f = 1; f < TexturePool::MAX_AGE; ++f)
+            pool.age();
+        EXPECT_EQ(pool.keptCount(), 1u);
+        pool.age();
+        EXPECT_EQ(pool.keptCount(), 0u);
+
+        // A render target is never kept; more than MAX_BYTES in all lets the oldest go.
+        pool.giveBack(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 8, 8));
+        EXPECT_EQ(pool.keptCount(), 0u);
+        const int side = 1024; // 4 MB each
+        for (size_t i = 0; i <= TexturePool::MAX_BYTES / (side * side * 4); ++i)
+            pool.giveBack(pool.take(SDL_PIXELFORMAT_ARGB8888, side, side + static_cast<int>(i)));
+        EXPECT_LE(pool.keptBytes(), TexturePool::MAX_BYTES);
+        EXPECT_LT(pool.keptCount(), TexturePool::MAX_BYTES / (side * side * 4) + 1);
+    }
+    SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(out);
 }
 
