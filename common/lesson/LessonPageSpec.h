@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/lesson/PageAddOn.h"
+#include "common/lesson/TimedReveal.h"
 #include "common/widgets/Widgets.h"
 
 namespace velunta {
@@ -29,7 +30,8 @@ namespace velunta {
 // B = stretched background loaded together with the cards, cards in layers.
 enum class PageForm { CoverTint, Stretched };
 
-enum class Entrance { Pop, SlideX, SlideY };
+// Rise: from `CueRow::offset` px below its target at `start` of its target scale.
+enum class Entrance { Pop, SlideX, SlideY, Rise };
 
 // Where a popping card starts.
 enum class PopStart {
@@ -55,6 +57,17 @@ enum class CueClock {
 // When the page clock of timed rows starts.
 enum class PageClockStart { PageStart, PageBuild, FirstNarration };
 
+// What the narration's end does to the cards, besides the end rule.
+enum class NarrationEndShow {
+    Nothing,
+    // Every card that a row reveals is at rest at once (visible, alpha 1, at its target); rows that
+    // have not fired still fire at their time and play their entrance again from its start.
+    RestRevealed,
+    // Every loaded card with a delay of its own shows at once at alpha 1, where and as large as it
+    // is; its own handler puts it at its target scale at its time.
+    ShowDelayed,
+};
+
 enum class EndRule {
     ExitAtOnce, // the exit transition starts at the narration's end
     EndDelay,   // it starts `endDelayMs` on the millisecond clock after the narration's end
@@ -62,6 +75,7 @@ enum class EndRule {
 };
 
 inline constexpr int NO_THRESHOLD = -1; // a row that only LessonPage::fireRow fires
+inline constexpr int NO_DELAY = -1;     // a card that rows reveal, if anything does
 
 struct CardBox {
     float x { 0 };
@@ -82,6 +96,16 @@ struct CardSpec {
     int stack { -1 };
     int layer { 0 };      // form B: index into LessonPageSpec::layers
     bool counted { true }; // counted toward the page total; an uncounted card enters on its own
+    // Uncounted cards of one batch (a row of icons) are requested once the page has started and
+    // counted among themselves: they are laid out together when the last one has loaded, so a row
+    // naming them waits for all of them, and one that fails keeps the batch from ever showing.
+    std::string batch {};
+    bool bottomInBox { false }; // centred in the box's width, its bottom on the box's bottom
+    // Form B: an uncounted card that brings itself in (LessonPageSpec::delayedReveal): once loaded it
+    // is fitted and placed by the box image loader, stacked in request order in its layer, and
+    // waits hidden until the page clock has run this delay.
+    int revealDelayMs { NO_DELAY };
+    bool showsAtNarrationEnd { true }; // NarrationEndShow::ShowDelayed takes this card too
 };
 
 struct CueRow {
@@ -94,6 +118,7 @@ struct CueRow {
     float positionRate { -1 };      // -1: same as rate; 0: position not eased
     float scaleRate { -1 };         // -1: same as rate; 0: scale not eased
     CueClock clock { CueClock::Narration };
+    float offset { 0 };             // rise: how far below its target the card starts
 };
 
 struct CoverBackground {
@@ -110,6 +135,9 @@ struct CoverBackground {
 struct StretchedBackground {
     std::string file;         // empty: the page has no background
     float fadeStep { 0.025f }; // linear alpha step per frame while below 1
+    // Counted like a card: the page waits for it, and it shows at full opacity in the first layer
+    // at the page's start, without a fade.
+    bool counted { false };
 };
 
 struct ExitTransition {
@@ -118,6 +146,9 @@ struct ExitTransition {
     bool scales { true }; // false: the container fades only
     float targetScale { 0.97f };
     float scaleRate { 0.04f };
+    // While it runs nothing else of the page runs (no row fires, nothing eases), and the end delay
+    // starts it with its first step in the next frame.
+    bool alone { false };
 };
 
 struct SoundSpec {
@@ -149,11 +180,14 @@ struct LessonPageSpec {
     SoundSpec narration2;           // played after the first ends; file empty: none
     std::optional<int> pinMs;       // narration position once the narration has ended
     PageClockStart pageClock { PageClockStart::PageStart };
+    DelayedRevealStyle delayedReveal;  // cards with a revealDelayMs
+    NarrationEndShow narrationEndShow { NarrationEndShow::Nothing };
 
     EndRule endRule { EndRule::ExitAtOnce };
     int endDelayMs { 10000 };
     ExitTransition exit;
     bool useContinueButton { false }; // form B: the continue button leaves the page at once
+    bool useBackButton { false };     // form B: the back button goes to the page before, at once
     PageAddOnFactory addOn;           // what the page adds in code; empty: nothing
 };
 

@@ -13,19 +13,23 @@ namespace velunta {
 
 class ModuleContext;
 
-// A lesson module as its table: how many pages, each page's table, the continue button placed over
-// the later pages, the exit events that end the lesson and the trace lines that go with them.
+// A lesson module as its table: how many pages, each page's table, the continue and back buttons
+// placed over some of its pages, the exit events that end the lesson and the trace lines that go
+// with them.
 struct LessonPlan {
     std::string name; // the top-level object's name ("pengertian")
     int pageCount { 0 };
     std::function<LessonPageSpec(int n)> page; // the table of page n (1 to pageCount)
 
-    struct ContinueButton {
+    struct PageButton {
         std::string name;    // the instance name; empty: the lesson has none
         CardBox box;         // where it sits, its width and height
-        int firstPage { 1 }; // placed on the timeline from this page to the last
+        int firstPage { 1 }; // placed on the timeline from this page
+        int lastPage { 0 };  // to this one; 0: the last page
     };
-    ContinueButton continueButton;
+    using ContinueButton = PageButton;
+    PageButton continueButton; // a page that uses it goes on to the next page
+    PageButton backButton;     // a page that uses it goes back to the page before
 
     ExitEvent exitAtEnd { ExitEvent::PageMateriMenu }; // once the last page has faded out
     ExitEvent exitByContinue { ExitEvent::Materi };    // the continue button on the last page
@@ -59,8 +63,9 @@ public:
     T* addOn() const {
         return m_page ? m_page->addOn<T>() : nullptr;
     }
-    // The continue button while the timeline is on a frame that has it, else null.
+    // The continue and back buttons while the timeline is on a frame that has them, else null.
     DisplayObject* continueButton() const;
+    DisplayObject* backButton() const;
     // An exit event has been sent; the lesson does nothing more.
     bool hasEnded() const { return m_ended; }
 
