@@ -142,6 +142,18 @@ struct ModuleFileTest : ::testing::Test {
         while (clock.nowMs() < end)
             frame();
     }
+    // Closes the module as the shell's button does; nothing of it may run or trace a line beginning
+    // with `prefix` afterwards, and its file is released.
+    void closeAndExpectSilence(const std::string& prefix) {
+        TraceLines trace;
+        handle->unload();
+        frame();
+        EXPECT_TRUE(handle->isReleased());
+        runMs(4000);
+        for (auto& l : trace.lines)
+            EXPECT_EQ(l.rfind(prefix, 0), std::string::npos) << l;
+        EXPECT_TRUE(exits.empty());
+    }
     // The module's timeline, the top-level object named after its key.
     Clip* lessonClip() { return dynamic_cast<Clip*>(handle->root()->getChildByName(key)); }
 };

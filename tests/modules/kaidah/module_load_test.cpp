@@ -46,14 +46,7 @@ TEST_F(KaidahModuleTest, ClosingOnEachPageLeavesNothingRunning) {
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->childByNameDeep(n == 1 ? "m13_kalimat" : n == 2 ? "m15_iceberg" : "m16_iceberg"), nullptr);
         EXPECT_TRUE(page->childByNameDeep(n == 1 ? "m13_kalimat" : n == 2 ? "m15_iceberg" : "m16_iceberg")->visible());
-        TraceLines trace;
-        handle->unload();
-        frame();
-        EXPECT_TRUE(handle->isReleased());
-        runMs(4000);
-        for (auto& l : trace.lines)
-            EXPECT_EQ(l.rfind("M1", 0), std::string::npos) << l;
-        EXPECT_TRUE(exits.empty());
+        closeAndExpectSilence("M1");
     }
 }
 

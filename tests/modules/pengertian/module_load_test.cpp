@@ -119,13 +119,6 @@ TEST_F(PengertianModuleTest, ClosingAtAnyMomentOfPage1LeavesNothingRunning) {
                 frame();
             ASSERT_TRUE(title->visible());
         }
-        TraceLines trace;
-        handle->unload();
-        frame();
-        EXPECT_TRUE(handle->isReleased());
-        runMs(4000);
-        for (auto& l : trace.lines)
-            EXPECT_EQ(l.rfind("M1 ", 0), std::string::npos) << l;
-        EXPECT_TRUE(exits.empty());
+        closeAndExpectSilence("M1 ");
     }
 }
