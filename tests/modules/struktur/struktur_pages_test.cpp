@@ -218,11 +218,11 @@ TEST_F(StrukturNavigation, BackAndNextActAtOnceInEveryStateAndNothingOfTheLeftPa
                 rig.runFor(when == When::Leaving ? 11100 : 3000);
                 ASSERT_EQ(page().isExiting(), when == When::Leaving);
             }
-            LessonPage* left = &page();
+            std::shared_ptr<LessonPage> left = page().shared_from_this();
             auto channels = rig.sounds.channels;
             clickButton(back ? lesson->backButton() : lesson->continueButton());
             EXPECT_EQ(lesson->currentFrame(), back ? 1 : 3);
-            EXPECT_NE(&page(), left);
+            EXPECT_NE(&page(), left.get());
             EXPECT_FALSE(left->isAlive());
             for (auto& c : channels)
                 EXPECT_TRUE(c->stopped || c->ended);
