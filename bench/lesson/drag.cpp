@@ -4,6 +4,7 @@
 // pointer move during the drag: the move handled between frames and the stage drawn at once.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
