@@ -4,6 +4,7 @@
 #include <exception>
 #include <numeric>
 
+#include "common/lesson/BoxImageLoader.h"
 #include "common/module/ModuleContext.h"
 #include "common/widgets/Widgets.h"
 #include "platform/core/Log.h"
@@ -22,9 +23,9 @@ float approach(float value, float target, float k) { return value + (target - va
 
 std::shared_ptr<LessonPage> LessonPage::build(LessonPageSpec spec, ModuleContext& context,
                                               Container& moduleRoot, FinishFn onFinish,
-                                              DisplayObject* continueButton) {
+                                              DisplayObject* continueButton, DisplayObject* backButton) {
     std::shared_ptr<LessonPage> page(new LessonPage(std::move(spec), context, std::move(onFinish)));
-    page->start(moduleRoot, continueButton);
+    page->start(moduleRoot, continueButton, backButton);
     return page;
 }
 
@@ -55,9 +56,13 @@ const std::string& LessonPage::tracePath(const std::string& relativePath) const 
     return relativePath;
 }
 
-void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
+void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, DisplayObject* backButton) {
     m_container = std::make_shared<Container>();
     m_container->setName(m_spec.logPrefix + "_container");
+    if (m_spec.ignoresPointer) {
+        m_container->setMouseEnabled(false);
+        m_container->setMouseChildren(false);
+    }
     // Beneath everything placed on the page, so the page's buttons stay above it.
     moduleRoot.addChildAt(m_container, 0);
 
@@ -102,6 +107,9 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
         }
         m_rows.push_back(std::move(state));
     }
+    m_fades = resolveFades(m_spec.fades, "FADE");
+    for (auto& window : m_spec.windows)
+        m_windows.push_back({ window.fromMs, resolveFades(window.levels, "WINDOW") });
 
     if (m_spec.pageClock == PageClockStart::PageBuild)
         startClock();
@@ -117,13 +125,29 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
     if (m_background)
         requestBackground();
     requestCards();
-    if (m_spec.useContinueButton && continueButton) {
-        std::weak_ptr<LessonPage> weak = weak_from_this();
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    if (m_spec.useContinueButton && continueButton)
         m_listeners.listen(*continueButton, events::CLICK, [weak](Event&) {
             if (auto page = weak.lock())
                 page->continueClicked();
         });
+    if (m_spec.useBackButton && backButton)
+        m_listeners.listen(*backButton, events::CLICK, [weak](Event&) {
+            if (auto page = weak.lock())
+                page->backClicked();
+        });
+}
+
+std::vector<LessonPage::FadeState> LessonPage::resolveFades(const std::vector<AlphaLevel>& levels, const char* what) {
+    std::vector<FadeState> out;
+    for (auto& level : levels) {
+        auto it = std::find_if(m_cards.begin(), m_cards.end(), [&](const CardState& c) { return c.spec.role == level.card; });
+        if (it == m_cards.end())
+            trace(logHead(what), std::string(" WITHOUT CARD: ") + level.card);
+        else
+            out.push_back({ static_cast<int>(it - m_cards.begin()), level.alpha, level.rate });
     }
+    return out;
 }
 
 void LessonPage::requestBackground() {
@@ -182,6 +206,12 @@ void LessonPage::requestCards() {
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
 
+    if (!formA && m_spec.cardLoading == CardLoading::BoxLoader) {
+        requestBoxCards(order);
+        if (m_alive && !m_started)
+            startPage();
+        return;
+    }
     std::weak_ptr<LessonPage> weak = weak_from_this();
     for (int i : order) {
         CardState& card = m_cards[i];
@@ -205,12 +235,43 @@ void LessonPage::requestCards() {
         startPage();
 }
 
+void LessonPage::requestBoxCards(const std::vector<int>& order) {
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    BoxImageLoader loader(
+        m_context,
+        [weak] {
+            auto page = weak.lock();
+            return page && page->m_alive;
+        },
+        logHead("ERROR: "));
+    for (int i : order) {
+        CardState& card = m_cards[i];
+        const CardBox& box = card.spec.box;
+        card.holder = loader.load(layerOf(card), tracePath(m_spec.cardFolder + card.spec.file),
+                                  { box.x, box.y, box.width, box.height }, [weak, i](PictureHolder&) {
+                                      if (auto page = weak.lock())
+                                          page->boxCardLoaded(i);
+                                  });
+        card.holder->setName(card.spec.role);
+    }
+}
+
+void LessonPage::boxCardLoaded(int index) {
+    CardState& card = m_cards[index];
+    PictureHolder& h = *card.holder;
+    if (card.spec.centred)
+        h.setX((STAGE_W - h.width()) / 2);
+    card.target = { h.x(), h.y(), h.scaleX(), h.scaleY() };
+    card.hasTarget = true;
+}
+
 void LessonPage::cardLoaded(int index) {
     if (!m_alive)
         return;
     CardState& card = m_cards[index];
     if (card.spec.counted) {
         ++m_loaded_count;
+        trace(logHead("ASSET LOADED : "), std::to_string(m_loaded_count) + "/" + std::to_string(m_page_total));
         if (m_loaded_count >= m_page_total && !m_started)
             startPage();
         return;
@@ -265,8 +326,7 @@ void LessonPage::layoutCard(CardState& card) {
     card.hasTarget = true;
 
     if (m_spec.form == PageForm::Stretched) {
-        int layerIndex = std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1);
-        Container& layer = *m_layers[layerIndex];
+        Container& layer = layerOf(card);
         auto stackOf = [&](const CardState& c) {
             return c.spec.stack < 0 ? static_cast<int>(&c - m_cards.data()) : c.spec.stack;
         };
@@ -363,6 +423,7 @@ void LessonPage::narrationComplete(bool second) {
         break;
     case EndRule::EndDelay:
         m_delaying = true;
+        m_delay_from_ms = m_ended_at_ms;
         break;
     case EndRule::None:
         break;
@@ -386,10 +447,23 @@ double LessonPage::readPosition() const {
     return 0;
 }
 
+void LessonPage::startEndDelay() {
+    if (!m_alive || m_delaying || m_exiting)
+        return;
+    m_delaying = true;
+    m_delay_from_ms = m_context.nowMs();
+    trace(logHead("END DELAY FROM: "), std::to_string(m_delay_from_ms));
+}
+
 void LessonPage::tick() {
     if (!m_alive)
         return;
     auto self = shared_from_this();
+    const bool frozen = m_spec.exit.freezesPage;
+    if (m_exiting && frozen) {
+        stepExit();
+        return;
+    }
     stepBackground();
     m_position = readPosition();
     int64_t now = m_context.nowMs();
@@ -405,17 +479,42 @@ void LessonPage::tick() {
         if (row.fired)
             easeRow(row);
     }
+    stepFades();
     if (m_add_on) {
         m_add_on->tick(*this);
         if (!m_alive)
             return;
     }
-    if (m_delaying && !m_exiting && now - m_ended_at_ms >= m_spec.endDelayMs) {
+    if (m_delaying && !m_exiting && now - m_delay_from_ms >= m_spec.endDelayMs) {
         m_delaying = false;
         m_exiting = true;
+        trace(logHead("END DELAY: "), "DONE");
+        if (frozen)
+            return; // the transition runs from the next frame
     }
     if (m_exiting)
         stepExit();
+}
+
+void LessonPage::stepFades() {
+    for (const FadeState& f : m_fades)
+        fadeCard(f);
+    const WindowState* current = nullptr;
+    for (const WindowState& w : m_windows)
+        if (m_position >= w.fromMs)
+            current = &w;
+    if (current)
+        for (const FadeState& f : current->levels)
+            fadeCard(f);
+}
+
+void LessonPage::fadeCard(const FadeState& fade) {
+    CardState& card = m_cards[fade.card];
+    if (!card.hasTarget)
+        return; // its picture has not arrived
+    PictureHolder& h = *card.holder;
+    h.setVisible(true);
+    h.setAlpha(approach(h.alpha(), fade.alpha, fade.rate));
 }
 
 void LessonPage::stepBackground() {
@@ -423,9 +522,12 @@ void LessonPage::stepBackground() {
         return;
     PictureHolder& bg = *m_background;
     if (m_spec.form == PageForm::Stretched) {
-        if (bg.alpha() < 1) {
+        const StretchedBackground& stretched = m_spec.stretched;
+        if (stretched.fade == BackgroundFade::Eased) {
+            bg.setAlpha(approach(bg.alpha(), 1, stretched.fadeStep));
+        } else if (bg.alpha() < 1) {
             // Snap the last step so that float rounding does not add a frame.
-            float next = bg.alpha() + m_spec.stretched.fadeStep;
+            float next = bg.alpha() + stretched.fadeStep;
             bg.setAlpha(next > 1 - 1e-4f ? 1 : next);
         }
         return;
@@ -547,14 +649,18 @@ void LessonPage::stepExit() {
     }
 }
 
-void LessonPage::continueClicked() {
+void LessonPage::continueClicked() { leaveByButton(Finish::Continue); }
+
+void LessonPage::backClicked() { leaveByButton(Finish::Back); }
+
+void LessonPage::leaveByButton(Finish how) {
     if (!m_alive)
         return;
     auto self = shared_from_this();
-    trace(logHead("CONTINUE: "), "CLICK");
+    trace(logHead(how == Finish::Back ? "BACK: " : "CONTINUE: "), "CLICK");
     cleanup();
     if (m_on_finish)
-        m_on_finish(Finish::Continue);
+        m_on_finish(how);
 }
 
 void LessonPage::cleanup() {
@@ -604,6 +710,10 @@ void LessonPage::stopEverything() {
         unload(*card.holder);
     if (m_background)
         unload(*m_background);
+}
+
+Container& LessonPage::layerOf(const CardState& card) const {
+    return *m_layers[std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1)];
 }
 
 Container* LessonPage::layer(int index) const {

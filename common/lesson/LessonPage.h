@@ -27,6 +27,7 @@ public:
     enum class Finish {
         Exit,     // the exit transition has faded the page out
         Continue, // the continue button was clicked
+        Back,     // the back button was clicked
     };
     using FinishFn = std::function<void(Finish)>;
 
@@ -39,11 +40,12 @@ public:
 
     // Builds the page on the module's context: its container goes to the bottom of `moduleRoot`
     // (the module's top-level object), its loads start, its add-on is made. `onFinish` runs once,
-    // right after cleanup, when the page leaves by itself or by the continue button (never after
-    // close()). `continueButton` may be null.
+    // right after cleanup, when the page leaves by itself or by a button (never after close()).
+    // Either button may be null.
     static std::shared_ptr<LessonPage> build(LessonPageSpec spec, ModuleContext& context,
                                              Container& moduleRoot, FinishFn onFinish,
-                                             DisplayObject* continueButton = nullptr);
+                                             DisplayObject* continueButton = nullptr,
+                                             DisplayObject* backButton = nullptr);
     ~LessonPage() override;
 
     // The module is being unloaded: everything stops, without cleanup hooks or onFinish.
@@ -52,8 +54,17 @@ public:
     void cleanup();
     // What the continue button does: cleanup, then onFinish(Continue). Ignored once cleaned up.
     void continueClicked();
+    // What the back button does: cleanup, then onFinish(Back). Ignored once cleaned up.
+    void backClicked();
+    // Starts the end delay now, as the end rule EndDelay does at the narration's end: the exit
+    // transition follows `endDelayMs` later. Ignored once the delay or the exit runs.
+    void startEndDelay();
 
     const LessonPageSpec& spec() const { return m_spec; }
+    ModuleContext& context() const { return m_context; }
+    // Writes the file's native path, whether it exists and its size to the trace under the page's
+    // prefix; returns the path.
+    const std::string& tracePath(const std::string& relativePath) const;
     bool isAlive() const { return m_alive; }
     bool isStarted() const { return m_started; }
     bool isExiting() const { return m_exiting; }
@@ -99,18 +110,31 @@ private:
         bool fired { false };
     };
 
-    LessonPage(LessonPageSpec spec, ModuleContext& context, FinishFn onFinish);
-    void start(Container& moduleRoot, DisplayObject* continueButton);
+    struct FadeState {
+        int card { 0 };
+        float alpha { 1 };
+        float rate { 0.1f };
+    };
+    struct WindowState {
+        int fromMs { 0 };
+        std::vector<FadeState> levels;
+    };
 
-    // Writes the file's native path, whether it exists and its size to the trace; returns the path.
-    const std::string& tracePath(const std::string& relativePath) const;
+    LessonPage(LessonPageSpec spec, ModuleContext& context, FinishFn onFinish);
+    void start(Container& moduleRoot, DisplayObject* continueButton, DisplayObject* backButton);
+    std::vector<FadeState> resolveFades(const std::vector<AlphaLevel>& levels, const char* what);
+    void leaveByButton(Finish how);
+
     void requestBackground();
     void backgroundLoaded();
     void requestCards();
+    void requestBoxCards(const std::vector<int>& order);
+    void boxCardLoaded(int index);
     void cardLoaded(int index);
     void cardFailed(int index, const std::string& message);
     void startPage();
     void layoutCard(CardState& card);
+    Container& layerOf(const CardState& card) const;
     void startSounds();
     void loadNarration(const SoundSpec& sound, bool second);
     void backsoundLoaded(std::shared_ptr<ContentSound> sound);
@@ -123,6 +147,8 @@ private:
     void prepareRow(RowState& row);
     void prepareEntrance(CardState& card, const CueRow& row);
     void easeRow(const RowState& row);
+    void stepFades();
+    void fadeCard(const FadeState& fade);
     void stepExit();
     void startClock();
     void stopEverything();
@@ -142,6 +168,8 @@ private:
     DisplayObjectPtr m_overlay;
     std::vector<CardState> m_cards;
     std::vector<RowState> m_rows;
+    std::vector<FadeState> m_fades;
+    std::vector<WindowState> m_windows;
     float m_bg_target_scale { 1 };
 
     std::shared_ptr<Closeable> m_backsound_load;
@@ -151,7 +179,7 @@ private:
     std::shared_ptr<ContentSound> m_backsound;
     std::shared_ptr<ContentSound> m_narration;
 
-    // The continue button's click, on a button the page does not own.
+    // The buttons' clicks, on buttons the page does not own.
     ListenerBook m_listeners;
     EventLoop::Id m_tick_id { 0 };
     bool m_ticking { false };
@@ -168,6 +196,7 @@ private:
     int m_loaded_count { 0 };
     int m_page_total { 0 };
     int64_t m_ended_at_ms { 0 };
+    int64_t m_delay_from_ms { 0 };
     int64_t m_clock_start_ms { 0 };
     double m_position { 0 };
 };
