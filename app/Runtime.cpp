@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -142,13 +141,24 @@ int Runtime::runRealtime() {
     while (!m_loop->exitRequested()) {
         m_loop->runTurn();
         next += duration_cast<steady_clock::duration>(period);
-        auto now = steady_clock::now();
-        if (next > now)
-            std::this_thread::sleep_until(next);
+        if (next > steady_clock::now())
+            takeInputUntil(next);
         else
-            next = now; // running late: do not try to catch up with a burst of frames
+            next = steady_clock::now(); // running late: do not try to catch up with a burst of frames
     }
     return m_loop->exitCode();
+}
+
+void Runtime::takeInputUntil(std::chrono::steady_clock::time_point due) {
+    using namespace std::chrono;
+    // Input is handled as it arrives, so a dragged card that asks for a redraw follows the pointer
+    // between frames; timers and per-frame handlers wait for the next turn.
+    InputPump& input = *m_services->input;
+    for (auto now = steady_clock::now(); now < due && !m_loop->exitRequested(); now = steady_clock::now()) {
+        const auto left = duration_cast<milliseconds>(due - now).count() + 1;
+        if (input.waitForInput(static_cast<int>(left)))
+            m_loop->runInput();
+    }
 }
 
 int64_t Runtime::runFrame() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ public:
 
 private:
     Runtime() = default;
+    void takeInputUntil(std::chrono::steady_clock::time_point due);
     struct Services;
     RuntimeOptions m_options;
     std::unique_ptr<Clock> m_clock;

@@ -17,12 +17,6 @@ float BoxImageLoader::fitScale(float w, float h, float boxWidth, float boxHeight
 
 PictureHolderPtr BoxImageLoader::load(Container& layer, const std::string& path, const Box& box, Loaded loaded) {
     auto holder = std::make_shared<PictureHolder>();
-    load(holder, layer, path, box, std::move(loaded));
-    return holder;
-}
-
-void BoxImageLoader::load(const PictureHolderPtr& holder, Container& layer, const std::string& path, const Box& box,
-                          Loaded loaded) {
     holder->setAlpha(0);
     holder->setVisible(false);
     layer.addChild(holder);
@@ -52,6 +46,7 @@ void BoxImageLoader::load(const PictureHolderPtr& holder, Container& layer, cons
             loaded(*h);
     };
     holder->load(m_source, path, {}, std::move(settled));
+    return holder;
 }
 
 } // namespace velunta

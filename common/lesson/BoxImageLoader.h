@@ -35,9 +35,6 @@ public:
     BoxImageLoader(PictureSource& source, std::function<bool()> isLive, std::string failurePrefix);
 
     PictureHolderPtr load(Container& layer, const std::string& path, const Box& box, Loaded loaded = {});
-    // The same into a holder the page made already (and names and keeps).
-    void load(const PictureHolderPtr& holder, Container& layer, const std::string& path, const Box& box,
-              Loaded loaded = {});
 
     // The uniform scale that fits a w x h picture into a box (1 when either side is not positive).
     static float fitScale(float w, float h, float boxWidth, float boxHeight);

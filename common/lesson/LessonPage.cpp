@@ -59,6 +59,10 @@ const std::string& LessonPage::tracePath(const std::string& relativePath) const 
 void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, DisplayObject* backButton) {
     m_container = std::make_shared<Container>();
     m_container->setName(m_spec.logPrefix + "_container");
+    if (m_spec.ignoresPointer) {
+        m_container->setMouseEnabled(false);
+        m_container->setMouseChildren(false);
+    }
     // Beneath everything placed on the page, so the page's buttons stay above it.
     moduleRoot.addChildAt(m_container, 0);
 
@@ -87,7 +91,7 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, Dis
         state.spec = c;
         state.holder = std::make_shared<PictureHolder>();
         state.holder->setName(c.role);
-        if (c.counted && c.batch.empty() && c.revealDelayMs == NO_DELAY)
+        if (c.counted && c.batch.empty())
             ++m_page_total;
         m_cards.push_back(std::move(state));
     }
@@ -103,6 +107,9 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, Dis
         }
         m_rows.push_back(std::move(state));
     }
+    m_fades = resolveFades(m_spec.fades, "FADE");
+    for (auto& window : m_spec.windows)
+        m_windows.push_back({ window.fromMs, resolveFades(window.levels, "WINDOW") });
 
     if (m_background && m_spec.form == PageForm::Stretched && m_spec.stretched.counted)
         ++m_page_total;
@@ -120,25 +127,29 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, Dis
     if (m_background)
         requestBackground();
     requestCards();
-    if (m_spec.useContinueButton)
-        wireButton(continueButton, Finish::Continue);
-    if (m_spec.useBackButton)
-        wireButton(backButton, Finish::Back);
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    if (m_spec.useContinueButton && continueButton)
+        m_listeners.listen(*continueButton, events::CLICK, [weak](Event&) {
+            if (auto page = weak.lock())
+                page->continueClicked();
+        });
+    if (m_spec.useBackButton && backButton)
+        m_listeners.listen(*backButton, events::CLICK, [weak](Event&) {
+            if (auto page = weak.lock())
+                page->backClicked();
+        });
 }
 
-void LessonPage::wireButton(DisplayObject* button, Finish how) {
-    if (!button)
-        return;
-    std::weak_ptr<LessonPage> weak = weak_from_this();
-    m_listeners.listen(*button, events::CLICK, [weak, how](Event&) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        if (how == Finish::Back)
-            page->backClicked();
+std::vector<LessonPage::FadeState> LessonPage::resolveFades(const std::vector<AlphaLevel>& levels, const char* what) {
+    std::vector<FadeState> out;
+    for (auto& level : levels) {
+        auto it = std::find_if(m_cards.begin(), m_cards.end(), [&](const CardState& c) { return c.spec.role == level.card; });
+        if (it == m_cards.end())
+            trace(logHead(what), std::string(" WITHOUT CARD: ") + level.card);
         else
-            page->continueClicked();
-    });
+            out.push_back({ static_cast<int>(it - m_cards.begin()), level.alpha, level.rate });
+    }
+    return out;
 }
 
 void LessonPage::requestBackground() {
@@ -210,21 +221,21 @@ void LessonPage::requestCards() {
     if (m_cards_requested)
         return;
     m_cards_requested = true;
-    for (int i : requestOrder(false)) {
-        if (!m_alive)
-            return;
-        requestCard(i);
+    std::vector<int> order = requestOrder(false);
+    if (m_spec.form == PageForm::Stretched && m_spec.cardLoading == CardLoading::BoxLoader) {
+        requestBoxCards(order);
+        if (m_alive && !m_started)
+            startPage();
+        return;
     }
+    for (int i : order)
+        requestCard(i);
     if (m_page_total == 0 && m_alive && !m_started)
         startPage();
 }
 
 void LessonPage::requestCard(int i) {
     CardState& card = m_cards[i];
-    if (card.spec.revealDelayMs != NO_DELAY && m_spec.form == PageForm::Stretched) {
-        requestDelayedCard(i);
-        return;
-    }
     if (m_spec.form == PageForm::CoverTint) {
         card.holder->setVisible(false);
         card.holder->setAlpha(0);
@@ -243,31 +254,38 @@ void LessonPage::requestCard(int i) {
                       });
 }
 
-// The box image loader puts the card on top of its layer now and fits and places it once loaded;
-// the page then holds it back, hidden, until its delay has run on the page clock.
-void LessonPage::requestDelayedCard(int i) {
-    CardState& card = m_cards[i];
-    int layerIndex = std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1);
+void LessonPage::requestBoxCards(const std::vector<int>& order) {
     std::weak_ptr<LessonPage> weak = weak_from_this();
-    BoxImageLoader loader(m_context, [watch = m_visit.watch()] { return watch.alive(); },
-                          logHead("LOAD ERROR: "));
-    const CardBox& b = card.spec.box;
-    loader.load(card.holder, *m_layers[layerIndex], tracePath(m_spec.cardFolder + card.spec.file),
-                { b.x, b.y, b.width, b.height }, [weak, i](PictureHolder&) {
-                    if (auto page = weak.lock())
-                        page->delayedCardPlaced(i);
-                });
+    BoxImageLoader loader(
+        m_context,
+        [weak] {
+            auto page = weak.lock();
+            return page && page->m_alive;
+        },
+        logHead("ERROR: "));
+    for (int i : order) {
+        CardState& card = m_cards[i];
+        const CardBox& box = card.spec.box;
+        card.holder = loader.load(layerOf(card), tracePath(m_spec.cardFolder + card.spec.file),
+                                  { box.x, box.y, box.width, box.height }, [weak, i](PictureHolder&) {
+                                      if (auto page = weak.lock())
+                                          page->boxCardLoaded(i);
+                                  });
+        card.holder->setName(card.spec.role);
+    }
 }
 
-void LessonPage::delayedCardPlaced(int i) {
-    CardState& card = m_cards[i];
+void LessonPage::boxCardLoaded(int index) {
+    CardState& card = m_cards[index];
     PictureHolder& h = *card.holder;
+    if (card.spec.centred)
+        h.setX((STAGE_W - h.width()) / 2);
     card.loaded = true;
     card.target = { h.x(), h.y(), h.scaleX(), h.scaleY() };
     card.hasTarget = true;
-    card.reveal = revealAfterDelay(m_context.scope(), m_visit.watch(), card.holder, card.target, m_clock,
-                                   card.spec.revealDelayMs, m_spec.delayedReveal);
-    trace(logHead("OK : "), m_spec.cardFolder + card.spec.file);
+    if (card.spec.revealDelayMs != NO_DELAY)
+        card.reveal = revealAfterDelay(m_context.scope(), m_visit.watch(), card.holder, card.target, m_clock,
+                                       card.spec.revealDelayMs, m_spec.delayedReveal);
 }
 
 void LessonPage::cardLoaded(int index) {
@@ -281,6 +299,7 @@ void LessonPage::cardLoaded(int index) {
     }
     if (card.spec.counted) {
         ++m_loaded_count;
+        trace(logHead("ASSET LOADED : "), std::to_string(m_loaded_count) + "/" + std::to_string(m_page_total));
         if (m_loaded_count >= m_page_total && !m_started)
             startPage();
         return;
@@ -320,10 +339,10 @@ void LessonPage::startPage() {
     std::iota(order.begin(), order.end(), 0);
     auto key = [&](int i) { return m_cards[i].spec.stack < 0 ? i : m_cards[i].spec.stack; };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-    for (int i : order)
-        if (m_cards[i].spec.batch.empty() && m_cards[i].spec.revealDelayMs == NO_DELAY &&
-            m_cards[i].holder->isLoaded())
-            layoutCard(m_cards[i]);
+    if (m_spec.cardLoading == CardLoading::Counted)
+        for (int i : order)
+            if (m_cards[i].spec.batch.empty() && m_cards[i].holder->isLoaded())
+                layoutCard(m_cards[i]);
     if (m_background && m_spec.form == PageForm::Stretched && m_spec.stretched.counted) {
         m_background->setAlpha(1);
         (m_layers.empty() ? *m_container : *m_layers.front()).addChildAt(m_background, 0);
@@ -363,8 +382,7 @@ void LessonPage::layoutCard(CardState& card) {
     card.hasTarget = true;
 
     if (m_spec.form == PageForm::Stretched) {
-        int layerIndex = std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1);
-        Container& layer = *m_layers[layerIndex];
+        Container& layer = layerOf(card);
         auto stackOf = [&](const CardState& c) {
             return c.spec.stack < 0 ? static_cast<int>(&c - m_cards.data()) : c.spec.stack;
         };
@@ -461,6 +479,7 @@ void LessonPage::narrationComplete(bool second) {
         break;
     case EndRule::EndDelay:
         m_delaying = true;
+        m_delay_from_ms = m_ended_at_ms;
         break;
     case EndRule::None:
         break;
@@ -498,23 +517,26 @@ double LessonPage::readPosition() const {
     return 0;
 }
 
+void LessonPage::startEndDelay() {
+    if (!m_alive || m_delaying || m_exiting)
+        return;
+    m_delaying = true;
+    m_delay_from_ms = m_context.nowMs();
+    trace(logHead("END DELAY FROM: "), std::to_string(m_delay_from_ms));
+}
+
 void LessonPage::tick() {
     if (!m_alive)
         return;
     auto self = shared_from_this();
-    int64_t now = m_context.nowMs();
-    if (m_spec.exit.alone) {
-        if (m_exiting) {
-            stepExit();
-            return;
-        }
-        if (m_delaying && now - m_ended_at_ms >= m_spec.endDelayMs) {
-            m_delaying = false;
-            m_exiting = true; // its first step comes in the next frame
-        }
+    const bool frozen = m_spec.exit.freezesPage;
+    if (m_exiting && frozen) {
+        stepExit();
+        return;
     }
     stepBackground();
     m_position = readPosition();
+    int64_t now = m_context.nowMs();
     for (auto& row : m_rows) {
         const CueRow& spec = *row.row;
         if (!row.fired && spec.thresholdMs != NO_THRESHOLD) {
@@ -526,19 +548,42 @@ void LessonPage::tick() {
         if (row.fired)
             easeRow(row);
     }
+    stepFades();
     if (m_add_on) {
         m_add_on->tick(*this);
         if (!m_alive)
             return;
     }
-    if (m_spec.exit.alone)
-        return;
-    if (m_delaying && !m_exiting && now - m_ended_at_ms >= m_spec.endDelayMs) {
+    if (m_delaying && !m_exiting && now - m_delay_from_ms >= m_spec.endDelayMs) {
         m_delaying = false;
         m_exiting = true;
+        trace(logHead("END DELAY: "), "DONE");
+        if (frozen)
+            return; // the transition runs from the next frame
     }
     if (m_exiting)
         stepExit();
+}
+
+void LessonPage::stepFades() {
+    for (const FadeState& f : m_fades)
+        fadeCard(f);
+    const WindowState* current = nullptr;
+    for (const WindowState& w : m_windows)
+        if (m_position >= w.fromMs)
+            current = &w;
+    if (current)
+        for (const FadeState& f : current->levels)
+            fadeCard(f);
+}
+
+void LessonPage::fadeCard(const FadeState& fade) {
+    CardState& card = m_cards[fade.card];
+    if (!card.hasTarget)
+        return; // its picture has not arrived
+    PictureHolder& h = *card.holder;
+    h.setVisible(true);
+    h.setAlpha(approach(h.alpha(), fade.alpha, fade.rate));
 }
 
 void LessonPage::stepBackground() {
@@ -546,9 +591,12 @@ void LessonPage::stepBackground() {
         return;
     PictureHolder& bg = *m_background;
     if (m_spec.form == PageForm::Stretched) {
-        if (bg.alpha() < 1) {
+        const StretchedBackground& stretched = m_spec.stretched;
+        if (stretched.fade == BackgroundFade::Eased) {
+            bg.setAlpha(approach(bg.alpha(), 1, stretched.fadeStep));
+        } else if (bg.alpha() < 1) {
             // Snap the last step so that float rounding does not add a frame.
-            float next = bg.alpha() + m_spec.stretched.fadeStep;
+            float next = bg.alpha() + stretched.fadeStep;
             bg.setAlpha(next > 1 - 1e-4f ? 1 : next);
         }
         return;
@@ -666,26 +714,22 @@ void LessonPage::stepExit() {
     }
     if (c.alpha() <= exit.doneAlpha && !m_moved) {
         m_moved = true;
-        finish(Finish::Exit);
+        auto self = shared_from_this();
+        cleanup();
+        if (m_on_finish)
+            m_on_finish(Finish::Exit);
     }
 }
 
-void LessonPage::continueClicked() {
+void LessonPage::continueClicked() { leaveByButton(Finish::Continue); }
+
+void LessonPage::backClicked() { leaveByButton(Finish::Back); }
+
+void LessonPage::leaveByButton(Finish how) {
     if (!m_alive)
         return;
-    trace(logHead("CONTINUE: "), "CLICK");
-    finish(Finish::Continue);
-}
-
-void LessonPage::backClicked() {
-    if (!m_alive)
-        return;
-    trace(logHead("BACK: "), "CLICK");
-    finish(Finish::Back);
-}
-
-void LessonPage::finish(Finish how) {
     auto self = shared_from_this();
+    trace(logHead(how == Finish::Back ? "BACK: " : "CONTINUE: "), "CLICK");
     cleanup();
     if (m_on_finish)
         m_on_finish(how);
@@ -742,6 +786,10 @@ void LessonPage::stopEverything() {
         unload(*card.holder);
     if (m_background)
         unload(*m_background);
+}
+
+Container& LessonPage::layerOf(const CardState& card) const {
+    return *m_layers[std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1)];
 }
 
 Container* LessonPage::layer(int index) const {

@@ -38,8 +38,8 @@ public:
 
     // Builds the page on the module's context: its container goes to the bottom of `moduleRoot`
     // (the module's top-level object), its loads start, its add-on is made. `onFinish` runs once,
-    // right after cleanup, when the page leaves by itself or by one of its buttons (never after
-    // close()). Either button may be null.
+    // right after cleanup, when the page leaves by itself or by a button (never after close()).
+    // Either button may be null.
     static std::shared_ptr<LessonPage> build(LessonPageSpec spec, ModuleContext& context,
                                              Container& moduleRoot, FinishFn onFinish,
                                              DisplayObject* continueButton = nullptr,
@@ -54,8 +54,15 @@ public:
     void continueClicked();
     // What the back button does: cleanup, then onFinish(Back). Ignored once cleaned up.
     void backClicked();
+    // Starts the end delay now, as the end rule EndDelay does at the narration's end: the exit
+    // transition follows `endDelayMs` later. Ignored once the delay or the exit runs.
+    void startEndDelay();
 
     const LessonPageSpec& spec() const { return m_spec; }
+    ModuleContext& context() const { return m_context; }
+    // Writes the file's native path, whether it exists and its size to the trace under the page's
+    // prefix; returns the path.
+    const std::string& tracePath(const std::string& relativePath) const;
     bool isAlive() const { return m_alive; }
     bool isStarted() const { return m_started; }
     bool isExiting() const { return m_exiting; }
@@ -65,9 +72,8 @@ public:
     // The position read on the latest frame.
     double narrationPosition() const { return m_position; }
     int64_t endedAtMs() const { return m_ended_at_ms; }
-    // The clock of the timed rows and the cards' own delays.
+    // The clock of the timed rows and of the cards' own delays.
     const PageClock& pageClock() const { return *m_clock; }
-    ModuleContext& context() const { return m_context; }
 
     Container* container() const { return m_container.get(); }
     Container* layer(int index) const;
@@ -106,25 +112,35 @@ private:
         bool fired { false };
     };
 
+    struct FadeState {
+        int card { 0 };
+        float alpha { 1 };
+        float rate { 0.1f };
+    };
+    struct WindowState {
+        int fromMs { 0 };
+        std::vector<FadeState> levels;
+    };
+
     LessonPage(LessonPageSpec spec, ModuleContext& context, FinishFn onFinish);
     void start(Container& moduleRoot, DisplayObject* continueButton, DisplayObject* backButton);
-    void wireButton(DisplayObject* button, Finish how);
+    std::vector<FadeState> resolveFades(const std::vector<AlphaLevel>& levels, const char* what);
+    void leaveByButton(Finish how);
 
-    // Writes the file's native path, whether it exists and its size to the trace; returns the path.
-    const std::string& tracePath(const std::string& relativePath) const;
     void requestBackground();
     void backgroundLoaded();
     void requestCards();
     void requestCard(int index);
-    void requestDelayedCard(int index);
-    void delayedCardPlaced(int index);
     // The cards in batches (or those in none), in request order (`load`; `stack` on form A).
     std::vector<int> requestOrder(bool batches) const;
-    void cardLoaded(int index);
     void batchCardLoaded(const std::string& batch);
+    void requestBoxCards(const std::vector<int>& order);
+    void boxCardLoaded(int index);
+    void cardLoaded(int index);
     void cardFailed(int index, const std::string& message);
     void startPage();
     void layoutCard(CardState& card);
+    Container& layerOf(const CardState& card) const;
     void startSounds();
     void loadNarration(const SoundSpec& sound, bool second);
     void backsoundLoaded(std::shared_ptr<ContentSound> sound);
@@ -138,8 +154,9 @@ private:
     void prepareRow(RowState& row);
     void prepareEntrance(CardState& card, const CueRow& row);
     void easeRow(const RowState& row);
+    void stepFades();
+    void fadeCard(const FadeState& fade);
     void stepExit();
-    void finish(Finish how);
     void stopEverything();
     CardState* stateOf(const DisplayObject* card);
     const CardState* stateOf(const DisplayObject* card) const;
@@ -157,6 +174,8 @@ private:
     DisplayObjectPtr m_overlay;
     std::vector<CardState> m_cards;
     std::vector<RowState> m_rows;
+    std::vector<FadeState> m_fades;
+    std::vector<WindowState> m_windows;
     float m_bg_target_scale { 1 };
 
     std::shared_ptr<Closeable> m_backsound_load;
@@ -182,10 +201,10 @@ private:
     bool m_moved { false };
     bool m_delaying { false };
     bool m_narration_ended { false };
-    bool m_bg_counted_in { false };
     int m_loaded_count { 0 };
     int m_page_total { 0 };
     int64_t m_ended_at_ms { 0 };
+    int64_t m_delay_from_ms { 0 };
     double m_position { 0 };
 };
 

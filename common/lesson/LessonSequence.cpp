@@ -19,20 +19,24 @@ LessonSequence::LessonSequence(ModuleContext& context, LessonPlan plan)
             buildPage(n);
         });
     Widgets* widgets = &context.widgets();
-    auto place = [&](const LessonPlan::PageButton& button, Widgets::Pointing pointing) {
-        if (button.name.empty())
-            return;
-        CardBox box = button.box;
-        int last = button.lastPage > 0 ? button.lastPage : m_plan.pageCount;
-        b.place(button.name, button.firstPage, last, [widgets, box, pointing]() -> DisplayObjectPtr {
-            auto made = widgets->makeArrowButton(box.width, box.height, pointing);
-            made->setX(box.x);
+    for (const LessonPlan::PageButton* button : { &m_plan.continueButton, &m_plan.backButton }) {
+        if (button->name.empty())
+            continue;
+        CardBox box = button->box;
+        const bool back = button == &m_plan.backButton;
+        const int last = button->lastPage > 0 ? button->lastPage : m_plan.pageCount;
+        b.place(button->name, button->firstPage, last, [widgets, box, back]() -> DisplayObjectPtr {
+            auto made = widgets->makeArrowButton(box.width, box.height);
+            if (back) { // the same button mirrored: its arrow points left
+                made->setScaleX(-1);
+                made->setX(box.x + box.width);
+            } else {
+                made->setX(box.x);
+            }
             made->setY(box.y);
             return made;
         });
-    };
-    place(m_plan.continueButton, Widgets::Pointing::Right);
-    place(m_plan.backButton, Widgets::Pointing::Left);
+    }
     m_clip = std::make_shared<Clip>(b.build());
     m_clip->setName(m_plan.name);
     m_clip->stop();

@@ -42,6 +42,11 @@ int64_t ModuleContext::nowMs() const { return m_scope.nowMs(); }
 
 double ModuleContext::random() { return m_scope.random(); }
 
+void ModuleContext::requestRedraw() {
+    if (!isClosed())
+        m_scope.loop().requestRedraw();
+}
+
 ContentFacts ModuleContext::fileFacts(const std::string& relativePath) const {
     return m_services.files ? m_services.files->describe(relativePath) : ContentFacts {};
 }

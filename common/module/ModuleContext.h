@@ -64,6 +64,10 @@ public:
     // null when there are no samples or no sound output. Its channels close with the scope too.
     std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono);
 
+    // A pointer handler's change (a dragged card following the pointer) is drawn at once, without
+    // waiting for the next frame. Nothing once the scope has stopped.
+    void requestRedraw();
+
     ModuleHttp& http() { return m_http; }
     // The drawn widgets the shell uses too (buttons, text boxes, panels, shadows).
     Widgets& widgets() const;

@@ -95,21 +95,19 @@ TextBoxPtr PlatformWidgets::makeText(const TextSpec& spec) {
     return std::make_shared<PlatformText>(field);
 }
 
-DisplayObjectPtr PlatformWidgets::makeArrowButton(float w, float h, Pointing pointing) {
+DisplayObjectPtr PlatformWidgets::makeArrowButton(float w, float h) {
     auto button = std::make_shared<Shape>();
-    // A dark rounded plate with a light outline and an arrow: a shaft and a head, drawn for the
-    // right and mirrored about the centre for the left.
+    // A dark rounded plate with a light outline and a right-pointing arrow.
     button->lineStyle(2, 0xE8F5EC, 0.9f);
     button->beginFill(0x16352B, 0.92f);
     button->drawRoundRect(0, 0, w, h, h * 0.5f);
     button->endFill();
     button->lineStyle();
     float cx = w / 2, cy = h / 2, s = h * 0.28f;
-    float d = pointing == Pointing::Right ? 1 : -1;
     button->beginFill(0xFFFFFF, 1);
-    button->drawRect(cx - (d > 0 ? s * 1.4f : 0), cy - s * 0.3f, s * 1.4f, s * 0.6f);
+    button->drawRect(cx - s * 1.4f, cy - s * 0.3f, s * 1.4f, s * 0.6f);
     button->moveTo(cx, cy - s);
-    button->lineTo(cx + d * s * 1.2f, cy);
+    button->lineTo(cx + s * 1.2f, cy);
     button->lineTo(cx, cy + s);
     button->lineTo(cx, cy - s);
     button->endFill();

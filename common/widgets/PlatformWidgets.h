@@ -18,7 +18,7 @@ public:
     DisplayObjectPtr makePanel(const PanelStyle& style) override;
     DisplayObjectPtr makeArrow(float size, uint32_t colour) override;
     TextBoxPtr makeText(const TextSpec& spec) override;
-    DisplayObjectPtr makeArrowButton(float width, float height, Pointing pointing) override;
+    DisplayObjectPtr makeArrowButton(float width, float height) override;
     void applyShadow(DisplayObject& object, const ShadowSpec& shadow) override;
 };
 

@@ -91,8 +91,6 @@ public:
     static constexpr float SMALL_BUTTON_W = 140;
     static constexpr float SMALL_BUTTON_H = 46;
 
-    enum class Pointing { Right, Left };
-
     virtual ~Widgets() = default;
 
     // A filled rectangle at (0, 0); it takes the pointer (a dimming or a box is a target).
@@ -102,9 +100,9 @@ public:
     // A left-pointing arrow inside a size × size box at (0, 0); no pointer input.
     virtual DisplayObjectPtr makeArrow(float size, uint32_t colour) = 0;
     virtual TextBoxPtr makeText(const TextSpec& spec) = 0;
-    // A clickable button of width x height showing an arrow and no text: the continue button
-    // (pointing right) or the back button (pointing left) that a module places over its pages.
-    virtual DisplayObjectPtr makeArrowButton(float width, float height, Pointing pointing) = 0;
+    // A clickable button of width x height showing a right-pointing arrow and no text: the
+    // continue button that a module places over its pages.
+    virtual DisplayObjectPtr makeArrowButton(float width, float height) = 0;
     // Gives the object a drop shadow that stays until the object goes.
     virtual void applyShadow(DisplayObject& object, const ShadowSpec& shadow) = 0;
 

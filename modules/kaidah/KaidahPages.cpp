@@ -47,7 +47,7 @@ CardSpec layered(std::string role, std::string file, CardBox box, int layer, boo
     return c;
 }
 
-// Page 3's pictures each bring themselves in at their delay.
+// Page 3's pictures each bring themselves in at their delay, through the box image loader.
 CardSpec delayed(std::string role, std::string path, CardBox box, int layer, int delayMs) {
     CardSpec c = layered(std::move(role), std::move(path), box, layer);
     c.counted = false;
@@ -106,7 +106,8 @@ LessonPageSpec page1() {
 // fades to page 3.
 LessonPageSpec page2() {
     LessonPageSpec s = basePage("M15", "audio/kaidah3.mp3", M15_VOLUME_NARASI, M15_VOLUME_BG);
-    s.stretched = { "image/materi15/m15_background.png", 1, true };
+    s.stretched.file = "image/materi15/m15_background.png";
+    s.stretched.counted = true;
     s.layers = { "m15_layerBG", "m15_layerContent" };
     s.cardFolder = "image/materi15/";
     s.cards = {
@@ -156,8 +157,9 @@ LessonPageSpec page3() {
         delayed("m16_logis", "image/materi16/m16_pertanyaan_logis.png", { 825, 540, 320, 115 }, 1, 10200),
     };
     s.cards.front().showsAtNarrationEnd = false;
+    s.cardLoading = CardLoading::BoxLoader;
+    s.ignoresPointer = true;
     s.pageClock = PageClockStart::PageBuild;
-    s.fitGuard = true;
     s.narrationEndShow = NarrationEndShow::ShowDelayed;
     s.endRule = EndRule::EndDelay;
     s.endDelayMs = M16_DELAY_AKHIR;

@@ -72,8 +72,8 @@ public:
         return std::make_shared<Box>(size, size, "Arrow");
     }
     TextBoxPtr makeText(const TextSpec& spec) override { return std::make_shared<FakeText>(spec); }
-    DisplayObjectPtr makeArrowButton(float w, float h, Pointing pointing) override {
-        auto button = std::make_shared<Box>(w, h, pointing == Pointing::Left ? "BackArrowButton" : "ArrowButton");
+    DisplayObjectPtr makeArrowButton(float w, float h) override {
+        auto button = std::make_shared<Box>(w, h, "ArrowButton");
         button->setButtonMode(true);
         return button;
     }

@@ -17,6 +17,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "platform/display/Stage.h"
 #include "platform/module/ModuleScope.h"
 
 namespace velunta::testing {
@@ -256,6 +257,14 @@ struct LessonRig {
             }
         }
     }
+    // One frame at exactly `ms` on the clock (at or after the current time).
+    void frameAtMs(int64_t ms) {
+        ++m_frames;
+        m_extra = ms - (m_frames * 1000 + 15) / 30;
+        clock.set(ms);
+        sounds.deliverEnds();
+        loop.runTurn();
+    }
     // Frames until the clock has moved `ms` on.
     void runFor(int64_t ms) {
         int64_t until = clock.nowMs() + ms;
@@ -265,7 +274,9 @@ struct LessonRig {
 
     ManualClock clock;
     EventLoop loop { clock };
-    ModuleScope scope { loop, nullptr };
+    // The scope's stage-wide listeners go here; the root is not on it unless a test puts it there.
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+    ModuleScope scope { loop, stage.get() };
     FakePictures pictures;
     FakeSounds sounds { clock };
     FakeFiles files;

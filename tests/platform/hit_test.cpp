@@ -237,3 +237,45 @@ TEST(ShapeHit, GeometryDecidesNotPixelAlpha) {
 }
 
 } // namespace
+
+// A page shrinking about the stage centre, with a layer inside it: a card's bounds in the layer
+// where it is placed, in the stage, and in a sibling layer that lies elsewhere.
+TEST(Bounds, OneObjectInAnotherObjectsCoordinates) {
+    Stage stage;
+    auto page = std::make_shared<Container>();
+    page->setScale(0.5f);
+    page->setX(320);
+    page->setY(180);
+    auto layer = std::make_shared<Container>();
+    auto other = std::make_shared<Container>();
+    other->setX(100);
+    other->setScale(2);
+    auto card = std::make_shared<Bitmap>(solidPicture(100, 40, 0xFF00FF00));
+    card->setX(60);
+    card->setY(20);
+    card->setScale(1.5f);
+    stage.addChild(page);
+    page->addChild(layer);
+    page->addChild(other);
+    layer->addChild(card);
+
+    struct Case {
+        const DisplayObject* space;
+        Rect expected;
+    };
+    for (Case c : { Case { layer.get(), { 60, 20, 150, 60 } }, Case { nullptr, { 350, 190, 75, 30 } },
+                    Case { &stage, { 350, 190, 75, 30 } }, Case { other.get(), { -20, 10, 75, 30 } },
+                    Case { card.get(), { 0, 0, 100, 40 } } }) {
+        Rect r = card->getBounds(c.space);
+        EXPECT_NEAR(r.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(r.y, c.expected.y, 1e-3);
+        EXPECT_NEAR(r.width, c.expected.width, 1e-3);
+        EXPECT_NEAR(r.height, c.expected.height, 1e-3);
+    }
+    // A container's bounds are its children's, in whatever space is asked.
+    Rect l = layer->getBounds(page.get());
+    EXPECT_NEAR(l.x, 60, 1e-3);
+    EXPECT_NEAR(l.width, 150, 1e-3);
+    // Nothing drawn: empty, wherever it is asked.
+    EXPECT_TRUE(other->getBounds(layer.get()).isEmpty());
+}

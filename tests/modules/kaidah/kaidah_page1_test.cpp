@@ -17,6 +17,7 @@ const char* COUNTED[] = { "m13_title.png",        "m13_contoh_analisis.png", "m1
 
 struct Page1 : KaidahFixture {
     Page1() { stage->addChild(rig.root); }
+    ~Page1() override { stage->removeChild(rig.root.get()); }
 
     // Only the eleven counted pictures; the icons, requested at the start, wait.
     void loadCounted() {
@@ -57,7 +58,7 @@ struct Page1 : KaidahFixture {
         rig.runFor(5000);
     }
 
-    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+    std::shared_ptr<Stage>& stage = rig.stage;
 };
 
 } // namespace
