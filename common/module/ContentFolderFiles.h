@@ -5,15 +5,20 @@
 
 namespace velunta {
 
-// Content paths under one folder on disk (the content store): native path = folder + "/" + path.
+class Files;
+
+// The run's content store as modules see it: a file counts as there when the store holds a
+// regular file at the path, reached without a symbolic link, and opens by the same rule.
 class ContentFolderFiles final : public ContentFiles {
 public:
-    explicit ContentFolderFiles(std::string folder) : m_folder(std::move(folder)) {}
+    // `files` outlives this.
+    explicit ContentFolderFiles(const Files& files) : m_files(files) {}
 
     ContentFacts describe(const std::string& relativePath) const override;
+    FileOpener opener(const std::string& relativePath) const override;
 
 private:
-    std::string m_folder;
+    const Files& m_files;
 };
 
 } // namespace velunta

@@ -8,6 +8,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/Event.h"
 #include "platform/module/ModuleScope.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace velunta {
 
@@ -34,7 +35,7 @@ private:
 
 ModuleContext::ModuleContext(Container& root, ModuleScope& scope, const ModuleServices& services)
     : m_root(root), m_scope(scope), m_services(services), m_book(scope.adopt(std::make_shared<HandleBook>())),
-      m_http(scope.loop(), services.http, services.serverHost, *m_book) {}
+      m_http(scope.loop(), services.http, services.serverHost, *m_book), m_tweens(TweenEngine::forScope(scope)) {}
 
 ModuleContext::~ModuleContext() = default;
 
@@ -92,7 +93,11 @@ Widgets& ModuleContext::widgets() const {
     return *m_services.widgets;
 }
 
-VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer }; }
+VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer, m_services.videos }; }
+
+FileOpener ModuleContext::fileOpener(const std::string& relativePath) const {
+    return m_services.files ? m_services.files->opener(relativePath) : ContentFiles::nothingAt(relativePath);
+}
 
 void ModuleContext::exit(ExitEvent event) {
     if (isClosed())

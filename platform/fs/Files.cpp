@@ -85,6 +85,15 @@ FileDescriptor Files::openContentFile(std::string_view relativePath, std::string
     return m_folders.openFile(relativePath, error);
 }
 
+FileOpener Files::contentOpener(std::string relativePath) const {
+    return [this, relativePath = std::move(relativePath)] {
+        OpenedFile out;
+        out.file = openContentFile(relativePath, &out.error);
+        out.missing = !out.file && !contentExists(relativePath);
+        return out;
+    };
+}
+
 bool Files::readContentFile(std::string_view relativePath, int64_t maxBytes, std::vector<uint8_t>& out,
                             std::string* error) const {
     out.clear();

@@ -184,7 +184,8 @@ public:
         code = exitCode;
         return exitCode >= 0;
     }
-    std::vector<std::string> playingPaths() override { return { "audio/bg.mp3" }; }
+    std::vector<std::string> playingPaths() override { return sounds; }
+    std::vector<ShownVideo> videos() override { return shownVideos; }
     std::vector<LoggedRequest> serverRequests() override {
         auto request = [](const char* method, const char* path) {
             LoggedRequest r;
@@ -199,6 +200,8 @@ public:
 
     int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
     int exitCode { -1 };
+    std::vector<std::string> sounds { "audio/bg.mp3" };
+    std::vector<ShownVideo> shownVideos;
     std::vector<std::string> log;
 
 private:
