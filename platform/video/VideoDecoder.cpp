@@ -1,5 +1,6 @@
 #include "platform/video/VideoDecoder.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,21 @@ void quietFfmpeg() {
     }();
     (void)once;
 }
+
+// Once loaded with this library, the codec libraries stay loaded, also after the module that
+// brought them is gone (this library itself still leaves with it): a library they pull in (the
+// H.265 encoder's) allocates a little when it is loaded and never frees it, so every unload and
+// load again would lose that much.
+bool keepCodecsLoaded() {
+    for (void* symbol : {reinterpret_cast<void*>(&avformat_version), reinterpret_cast<void*>(&avcodec_version),
+                         reinterpret_cast<void*>(&swscale_version)}) {
+        Dl_info info{};
+        if (dladdr(symbol, &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // never closed
+    }
+    return true;
+}
+[[maybe_unused]] const bool g_codecs_kept = keepCodecsLoaded();
 
 std::atomic<uint64_t> g_next_frame_id{1};
 
