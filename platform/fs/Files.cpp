@@ -147,10 +147,12 @@ std::string Files::contentNativePath(std::string_view relativePath, std::string*
 
 std::string Files::contentUrl(std::string_view relativePath) const {
     std::string native = contentNativePath(relativePath);
-    if (native.empty())
-        return {};
+    return native.empty() ? std::string() : fileUrl(native);
+}
+
+std::string Files::fileUrl(std::string_view nativePath) {
     std::string url = "file://";
-    for (unsigned char c : native) {
+    for (unsigned char c : nativePath) {
         if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
             url += static_cast<char>(c);
         } else {

@@ -61,6 +61,8 @@ public:
     std::string contentNativePath(std::string_view relativePath, std::string* error = nullptr) const;
     // file:// URL of the native path, each segment percent-encoded; empty when refused.
     std::string contentUrl(std::string_view relativePath) const;
+    // The file:// URL of any native path, encoded the same way.
+    static std::string fileUrl(std::string_view nativePath);
     // Creates the folder and every missing folder above it inside the store.
     bool createContentDirectory(std::string_view relativePath, std::string* error = nullptr);
 

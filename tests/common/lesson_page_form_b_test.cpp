@@ -6,7 +6,6 @@
 
 #include "LessonRig.h"
 #include "common/module/ContentFolderFiles.h"
-#include "platform/fs/Files.h"
 
 using namespace velunta;
 using namespace velunta::testing;
@@ -220,14 +219,10 @@ TEST_F(FormB, NextPageBuiltFromTheClickDoesNotTakeThatClick) {
 
 TEST(LessonPagePath, LogsLocationExistenceAndSizeWithThePagePrefix) {
     namespace fs = std::filesystem;
-    fs::path storage = fs::temp_directory_path() / ("lessonkit_path_" + std::to_string(::getpid()));
-    fs::path dir = storage / "content";
+    fs::path dir = fs::temp_directory_path() / ("lessonkit_path_" + std::to_string(::getpid()));
     fs::create_directories(dir / "image");
     std::ofstream(dir / "image" / "a.png") << "12345";
-    ManualClock clock;
-    EventLoop loop { clock };
-    Files store(loop, storage.string());
-    ContentFolderFiles files(store);
+    ContentFolderFiles files(dir.string());
     LessonRig rig(&files);
     auto spec = stretchedPage();
     spec.cardFolder = "image/";
@@ -240,5 +235,5 @@ TEST(LessonPagePath, LogsLocationExistenceAndSizeWithThePagePrefix) {
     EXPECT_TRUE(log.has("M10 SIZE   : 5"));
     EXPECT_TRUE(log.has("M10 EXISTS : false"));
     EXPECT_TRUE(rig.pictures.requested("image/b.png")) << "a missing file is still loaded";
-    fs::remove_all(storage);
+    fs::remove_all(dir);
 }
