@@ -38,8 +38,8 @@ public:
     virtual bool exitRequested(int& code) = 0;
     // Content paths of the sound channels playing now (a video's sound track among them).
     virtual std::vector<std::string> playingPaths() = 0;
-    // The videos the modules play now.
-    virtual std::vector<ShownVideo> videos() = 0;
+    // The videos the modules play now (none where the host cannot see them).
+    virtual std::vector<ShownVideo> videos() { return {}; }
     // The requests the stand-in server has received, in order (empty if it cannot be asked).
     virtual std::vector<LoggedRequest> serverRequests() = 0;
 };
