@@ -15,6 +15,7 @@
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/video/VideoRoster.h"
 #include "platform/window/InputPump.h"
 #include "platform/window/Window.h"
 
@@ -31,6 +32,8 @@ struct Runtime::Services {
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<TweenEngine> tweens;
+    // Outlives the modules: every player leaves it when its module's scope closes it.
+    VideoRoster videos;
     std::unique_ptr<ModuleLoader> modules;
 };
 
@@ -102,6 +105,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.fonts = s.fonts.get();
     p.window = s.window.get();
     p.tweens = s.tweens.get();
+    p.videos = &s.videos;
     p.modules = s.modules.get();
     if (!options.serverHost.empty())
         p.serverHost = options.serverHost;
@@ -133,6 +137,7 @@ Runtime::~Runtime() {
 Renderer& Runtime::renderer() { return *m_services->renderer; }
 Mixer& Runtime::mixer() { return *m_services->mixer; }
 Files& Runtime::files() { return *m_services->files; }
+const VideoRoster& Runtime::videos() const { return m_services->videos; }
 
 int Runtime::runRealtime() {
     using namespace std::chrono;

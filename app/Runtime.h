@@ -13,6 +13,7 @@ namespace velunta {
 class Files;
 class Mixer;
 class Renderer;
+class VideoRoster;
 
 struct RuntimeOptions {
     // Headless: software renderer into a surface, null audio device, manual clock.
@@ -42,6 +43,8 @@ public:
     Renderer& renderer();
     Mixer& mixer();
     Files& files();
+    // The videos the modules of this run play.
+    const VideoRoster& videos() const;
 
     // Real-time loop at 30 frames per second until the app asks to end; returns its exit code.
     int runRealtime();

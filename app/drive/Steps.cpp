@@ -266,8 +266,20 @@ template <bool wanted> bool expectPictureStep(StepRun& run, const StepArgs& a) {
     return run.fail((wanted ? "expected picture " : "did not expect picture ") + a.text(0));
 }
 
+// What plays: the sound channels, where a video's own state stands for its sound track (a video
+// plays while it runs, with sound or without).
+std::vector<std::string> playingNow(DriveHost& host) {
+    std::vector<std::string> playing = host.playingPaths();
+    for (const ShownVideo& v : host.videos()) {
+        std::erase(playing, v.path);
+        if (v.running)
+            playing.push_back(v.path);
+    }
+    return playing;
+}
+
 template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
-    auto playing = run.host.playingPaths();
+    auto playing = playingNow(run.host);
     bool on = false;
     for (auto& p : playing)
         on = on || p == a.text(0);
@@ -277,6 +289,21 @@ template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
     for (auto& p : playing)
         list += " " + p;
     return run.fail((on ? "playing: " : "not playing: ") + a.text(0) + " (playing:" + list + ")");
+}
+
+// The time of a video's picture on show, within TOLERANCE seconds.
+bool expectVideoTimeStep(StepRun& run, const StepArgs& a) {
+    std::string seen;
+    for (const ShownVideo& v : run.host.videos()) {
+        if (v.shownTime < 0)
+            continue;
+        if (std::abs(v.shownTime - a.number(0)) <= a.number(1))
+            return true;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %.3f s", v.shownTime);
+        seen += " " + v.path + buf;
+    }
+    return run.fail(seen.empty() ? std::string("no video picture shown") : "video picture at" + seen);
 }
 
 // [METHOD] PATH [FIELD=VALUE]...: the server logs paths without their query; PATH* matches every
@@ -368,8 +395,12 @@ const StepTable& steps() {
         { "expect-not-shown", { text("NAME") }, "no object of instance name NAME shows", expectShownStep<false> },
         { "expect-box", { text("NAME"), number("X"), number("Y"), number("W"), number("H") },
           "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
-        { "expect-playing", { text("PATH") }, "a sound of content path PATH plays", expectPlayingStep<true> },
+        { "expect-playing", { text("PATH") },
+          "a sound of content path PATH plays (a video: it plays and is not paused, with sound or without)",
+          expectPlayingStep<true> },
         { "expect-not-playing", { text("PATH") }, "no sound of content path PATH plays", expectPlayingStep<false> },
+        { "expect-video-time", { number("S"), number("TOLERANCE") },
+          "a video's picture on show is the one at S seconds, within TOLERANCE seconds", expectVideoTimeStep },
         { "expect-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received PATH (with any query; PATH* for every path it begins), by METHOD, with "
           "each form field NAME=VALUE (NAME.size=N, NAME.head=HEX for a file part; %XX for odd bytes)",

@@ -7,19 +7,21 @@ namespace velunta {
 
 class Files;
 
-// Content paths under one folder on disk (the content store): native path = folder + "/" + path.
-// Built on the run's Files, a path counts as there only as the store reads it: a regular file
-// reached without symbolic links under a path the store accepts.
+// The content store as modules see it. On the run's store (Files): a file counts as there when
+// the store holds a regular file at the path, reached without a symbolic link anywhere on the way,
+// and it opens by the same rule. On a plain folder (tests): a regular file that is no link itself.
 class ContentFolderFiles final : public ContentFiles {
 public:
-    explicit ContentFolderFiles(std::string folder) : m_folder(std::move(folder)) {}
+    // `files` outlives this.
     explicit ContentFolderFiles(const Files& files);
+    explicit ContentFolderFiles(std::string folder) : m_folder(std::move(folder)) {}
 
     ContentFacts describe(const std::string& relativePath) const override;
+    FileOpener opener(const std::string& relativePath) const override;
 
 private:
-    std::string m_folder;
     const Files* m_files { nullptr };
+    std::string m_folder;
 };
 
 } // namespace velunta

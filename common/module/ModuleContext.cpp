@@ -8,6 +8,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/Event.h"
 #include "platform/module/ModuleScope.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace velunta {
 
@@ -97,7 +98,18 @@ Widgets& ModuleContext::widgets() const {
     return *m_services.widgets;
 }
 
-VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer }; }
+TweenEngine& ModuleContext::tweens() const {
+    // Made on first use, so a module without tweens has no frame handler for them.
+    if (!m_tweens)
+        m_tweens = TweenEngine::forScope(m_scope);
+    return *m_tweens;
+}
+
+VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer, m_services.videos }; }
+
+FileOpener ModuleContext::fileOpener(const std::string& relativePath) const {
+    return m_services.files ? m_services.files->opener(relativePath) : ContentFiles::nothingAt(relativePath);
+}
 
 void ModuleContext::exit(ExitEvent event) {
     if (isClosed())

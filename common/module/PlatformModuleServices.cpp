@@ -24,6 +24,7 @@ PlatformModuleServices::PlatformModuleServices(const Run& run)
     m_services.http = run.http;
     m_services.mixer = run.mixer;
     m_services.serverHost = run.serverHost;
+    m_services.videos = run.videos;
 }
 
 PlatformModuleServices::~PlatformModuleServices() = default;

@@ -193,7 +193,8 @@ public:
         code = exitCode;
         return exitCode >= 0;
     }
-    std::vector<std::string> playingPaths() override { return { "audio/bg.mp3" }; }
+    std::vector<std::string> playingPaths() override { return sounds; }
+    std::vector<ShownVideo> videos() override { return shownVideos; }
     std::vector<LoggedRequest> serverRequests() override {
         auto request = [](const char* method, const char* path) {
             LoggedRequest r;
@@ -208,6 +209,8 @@ public:
 
     int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
     int exitCode { -1 };
+    std::vector<std::string> sounds { "audio/bg.mp3" };
+    std::vector<ShownVideo> shownVideos;
     std::vector<std::string> log;
 
 private:
@@ -335,4 +338,35 @@ TEST(DriveSteps, AnExitRequestIsReportedOnce) {
     FakeHost wrong;
     wrong.exitAtFrame = 1;
     EXPECT_NE(run(wrong, "wait 1\nexpect-exit 0").err.find("expect-exit failed: exit requested (3)"), std::string::npos);
+}
+
+// A video plays while it runs, with a sound track or without, and not while paused even if its
+// sound channel is still listed; its picture's time is checked within the tolerance given.
+TEST(DriveSteps, VideoStepsSeeWhetherAVideoRunsAndWhichPictureItShows) {
+    struct Case {
+        std::vector<ShownVideo> videos;
+        std::vector<std::string> sounds;
+        const char* script;
+        const char* failure; // "" when every step passes
+    };
+    const Case cases[] = {
+        { { { "video/v.mp4", true, 15.02 } }, {}, "expect-playing video/v.mp4\nexpect-video-time 15 0.034", "" },
+        { { { "video/v.mp4", false, 15.02 } }, { "video/v.mp4" }, "expect-not-playing video/v.mp4", "" },
+        { { { "video/v.mp4", true, 15.02 } }, { "video/v.mp4" }, "expect-not-playing video/v.mp4",
+          "failed: playing: video/v.mp4 (playing: video/v.mp4)" },
+        { { { "video/v.mp4", true, 15.02 } }, {}, "expect-video-time 10 0.5",
+          "line 1: expect-video-time failed: video picture at video/v.mp4 15.020 s" },
+        { { { "video/v.mp4", true, -1 } }, {}, "expect-video-time 0 1", "failed: no video picture shown" },
+        { {}, { "audio/bg.mp3" }, "expect-not-playing video/v.mp4\nexpect-video-time 0 1",
+          "line 2: expect-video-time failed: no video picture shown" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FakeHost host;
+        host.shownVideos = c.videos;
+        host.sounds = c.sounds;
+        Outcome o = run(host, c.script);
+        EXPECT_EQ(o.status, *c.failure ? 1 : 0) << o.err;
+        EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
+    }
 }

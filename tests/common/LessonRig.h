@@ -176,7 +176,7 @@ public:
 class FakeFiles final : public ContentFiles {
 public:
     ContentFacts describe(const std::string& relativePath) const override {
-        return { "content/" + relativePath, true, 1 };
+        return { "content/" + relativePath, true, 1, "file:///content/" + relativePath };
     }
 };
 

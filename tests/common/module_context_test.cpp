@@ -121,17 +121,36 @@ TEST(ModuleContext, ARunWithoutAServiceFailsInALaterTurnAndDroppingAHandleCancel
 
 TEST(ModuleContext, FileFactsResolveARelativePathUnderTheContentStore) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("module_context_files_" + std::to_string(::getpid()));
+    fs::path storage = fs::temp_directory_path() / ("module_context_files_" + std::to_string(::getpid()));
+    fs::path dir = storage / "content";
     fs::create_directories(dir / "image/materi1");
     std::ofstream(dir / "image/materi1/a.png") << "1234567";
-    ContentFolderFiles files(dir.string());
-    LessonRig rig(&files);
-    EXPECT_TRUE(rig.context.fileExists("image/materi1/a.png"));
-    EXPECT_EQ(rig.context.fileSize("image/materi1/a.png"), 7);
-    EXPECT_EQ(rig.context.nativePath("image/materi1/a.png"), (dir / "image/materi1/a.png").string());
-    EXPECT_FALSE(rig.context.fileExists("image/materi1/b.png"));
-    EXPECT_EQ(rig.context.fileSize("image/materi1/b.png"), 0);
-    fs::remove_all(dir);
+    fs::create_symlink(dir / "image/materi1/a.png", dir / "image/materi1/linked.png");
+    LessonRig rig;
+    Files store(rig.loop, storage.string());
+    ContentFolderFiles files(store);
+    rig.services.files = &files;
+    ModuleContext context(*rig.root, rig.scope, rig.services);
+    EXPECT_TRUE(context.fileExists("image/materi1/a.png"));
+    EXPECT_EQ(context.fileSize("image/materi1/a.png"), 7);
+    EXPECT_EQ(context.nativePath("image/materi1/a.png"), (dir / "image/materi1/a.png").string());
+    EXPECT_EQ(context.fileFacts("image/materi1/a.png").url, "file://" + (dir / "image/materi1/a.png").string());
+    EXPECT_FALSE(context.fileExists("image/materi1/b.png"));
+    EXPECT_EQ(context.fileSize("image/materi1/b.png"), 0);
+    // The store's rule: a link is no file of the store, and does not open.
+    EXPECT_FALSE(context.fileExists("image/materi1/linked.png"));
+    OpenedFile linked = context.fileOpener("image/materi1/linked.png")();
+    EXPECT_FALSE(linked.file);
+    EXPECT_TRUE(linked.missing);
+    OpenedFile missing = context.fileOpener("image/materi1/b.png")();
+    EXPECT_FALSE(missing.file);
+    EXPECT_TRUE(missing.missing);
+    OpenedFile opened = context.fileOpener("image/materi1/a.png")();
+    ASSERT_TRUE(opened.file);
+    char bytes[8] = {};
+    EXPECT_EQ(::read(opened.file.get(), bytes, sizeof bytes), 7);
+    EXPECT_FALSE(context.fileOpener("../outside.png")().file);
+    fs::remove_all(storage);
 }
 
 // On the run's store, a path counts as there only as the store would read it: no links, no folders.

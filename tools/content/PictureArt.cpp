@@ -1936,6 +1936,20 @@ DrawnPicture PictureArt::draw(const CatalogueEntry& entry) {
     return out;
 }
 
+void PictureArt::prepareFonts() {
+    FcInit();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* cr = cairo_create(surface);
+    for (auto weight : { CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_WEIGHT_BOLD }) {
+        cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, weight);
+        cairo_set_font_size(cr, 12);
+        cairo_font_extents_t extents;
+        cairo_font_extents(cr, &extents); // resolves the face through the font configuration
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 void PictureArt::releaseFonts() {
     cairo_debug_reset_static_data();
     FcFini();
