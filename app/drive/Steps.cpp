@@ -253,6 +253,13 @@ template <bool wanted> bool expectTextStep(StepRun& run, const StepArgs& a) {
     return run.fail((wanted ? "expected text '" : "did not expect text '") + a.text(0) + "'");
 }
 
+// Whether an object of that instance name shows (visible all the way up, above alpha 0).
+template <bool wanted> bool expectShownStep(StepRun& run, const StepArgs& a) {
+    if ((findName(run.host.stage(), a.text(0)) != nullptr) == wanted)
+        return true;
+    return run.fail(std::string(wanted ? "nothing named '" : "shown: '") + a.text(0) + (wanted ? "' shows" : "'"));
+}
+
 template <bool wanted> bool expectPictureStep(StepRun& run, const StepArgs& a) {
     if ((findPicture(run.host.stage(), a.text(0)) != nullptr) == wanted)
         return true;
@@ -362,6 +369,8 @@ const StepTable& steps() {
         { "wait-picture", { text("PATH"), duration("MS") },
           "runs frames until the picture of content path PATH shows, MS ms at most",
           waitForStep<findPicture, true> },
+        { "wait-shown", { text("NAME"), duration("MS") },
+          "runs frames until an object of instance name NAME shows, MS ms at most", waitForStep<findName, true> },
         { "click", { target() }, "moves the pointer to the object's centre or the point, presses and releases",
           clickStep },
         { "click-text", { text("TEXT") }, "clicks the centre of the top-most shown text holding TEXT", clickTextStep },
@@ -381,6 +390,9 @@ const StepTable& steps() {
         { "expect-no-text", { text("TEXT") }, "no shown text holds TEXT", expectTextStep<false> },
         { "expect-picture", { text("PATH") }, "the picture of content path PATH shows", expectPictureStep<true> },
         { "expect-no-picture", { text("PATH") }, "no picture of content path PATH shows", expectPictureStep<false> },
+        { "expect-shown", { text("NAME") }, "an object of instance name NAME shows (visible, alpha above 0)",
+          expectShownStep<true> },
+        { "expect-not-shown", { text("NAME") }, "no object of instance name NAME shows", expectShownStep<false> },
         { "expect-box", { text("NAME"), number("X"), number("Y"), number("W"), number("H") },
           "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
         { "expect-playing", { text("PATH") },

@@ -91,7 +91,7 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, Dis
         state.spec = c;
         state.holder = std::make_shared<PictureHolder>();
         state.holder->setName(c.role);
-        if (c.counted)
+        if (c.counted && c.batch.empty())
             ++m_page_total;
         m_cards.push_back(std::move(state));
     }
@@ -111,8 +111,10 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, Dis
     for (auto& window : m_spec.windows)
         m_windows.push_back({ window.fromMs, resolveFades(window.levels, "WINDOW") });
 
+    if (m_background && m_spec.form == PageForm::Stretched && m_spec.stretched.counted)
+        ++m_page_total;
     if (m_spec.pageClock == PageClockStart::PageBuild)
-        startClock();
+        m_clock->start(m_context.nowMs());
 
     if (m_spec.form == PageForm::CoverTint) {
         if (m_background)
@@ -168,7 +170,6 @@ void LessonPage::requestBackground() {
 void LessonPage::backgroundLoaded() {
     if (!m_alive)
         return;
-    m_bg_arrived = true;
     PictureHolder& bg = *m_background;
     float w = bg.pictureWidth(), h = bg.pictureHeight();
     if (m_spec.form == PageForm::Stretched) {
@@ -176,10 +177,19 @@ void LessonPage::backgroundLoaded() {
         bg.setScaleY(h > 0 ? STAGE_H / h : 1);
         bg.setX(0);
         bg.setY(0);
+        if (m_spec.stretched.counted) {
+            // Shown by the page's start, with the cards.
+            ++m_loaded_count;
+            if (m_loaded_count >= m_page_total && !m_started)
+                startPage();
+            return;
+        }
+        m_bg_arrived = true;
         bg.setAlpha(0);
         m_container->addChildAt(m_background, 0);
         return;
     }
+    m_bg_arrived = true;
     const CoverBackground& cover = m_spec.cover;
     float c = (w > 0 && h > 0) ? std::max(STAGE_W / w, STAGE_H / h) : 1;
     m_bg_target_scale = c * cover.targetFactor;
@@ -193,46 +203,55 @@ void LessonPage::backgroundLoaded() {
     requestCards();
 }
 
-void LessonPage::requestCards() {
-    if (m_cards_requested)
-        return;
-    m_cards_requested = true;
-    std::vector<int> order(m_cards.size());
-    std::iota(order.begin(), order.end(), 0);
+std::vector<int> LessonPage::requestOrder(bool batches) const {
+    std::vector<int> order;
+    for (int i = 0; i < static_cast<int>(m_cards.size()); ++i)
+        if (m_cards[i].spec.batch.empty() != batches)
+            order.push_back(i);
     bool formA = m_spec.form == PageForm::CoverTint;
     auto key = [&](int i) {
         int k = formA ? m_cards[i].spec.stack : m_cards[i].spec.load;
         return k < 0 ? i : k;
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    return order;
+}
 
-    if (!formA && m_spec.cardLoading == CardLoading::BoxLoader) {
+void LessonPage::requestCards() {
+    if (m_cards_requested)
+        return;
+    m_cards_requested = true;
+    std::vector<int> order = requestOrder(false);
+    if (m_spec.form == PageForm::Stretched && m_spec.cardLoading == CardLoading::BoxLoader) {
         requestBoxCards(order);
         if (m_alive && !m_started)
             startPage();
         return;
     }
-    std::weak_ptr<LessonPage> weak = weak_from_this();
-    for (int i : order) {
-        CardState& card = m_cards[i];
-        if (formA) {
-            card.holder->setVisible(false);
-            card.holder->setAlpha(0);
-            m_container->addChild(card.holder);
-        }
-        card.holder->load(m_context, tracePath(m_spec.cardFolder + card.spec.file), {},
-                          [weak, i](PictureHolder::Outcome outcome, const std::string& message) {
-                              auto page = weak.lock();
-                              if (!page)
-                                  return;
-                              if (outcome == PictureHolder::Outcome::Loaded)
-                                  page->cardLoaded(i);
-                              else
-                                  page->cardFailed(i, message);
-                          });
-    }
+    for (int i : order)
+        requestCard(i);
     if (m_page_total == 0 && m_alive && !m_started)
         startPage();
+}
+
+void LessonPage::requestCard(int i) {
+    CardState& card = m_cards[i];
+    if (m_spec.form == PageForm::CoverTint) {
+        card.holder->setVisible(false);
+        card.holder->setAlpha(0);
+        m_container->addChild(card.holder);
+    }
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    card.holder->load(m_context, tracePath(m_spec.cardFolder + card.spec.file), {},
+                      [weak, i](PictureHolder::Outcome outcome, const std::string& message) {
+                          auto page = weak.lock();
+                          if (!page)
+                              return;
+                          if (outcome == PictureHolder::Outcome::Loaded)
+                              page->cardLoaded(i);
+                          else
+                              page->cardFailed(i, message);
+                      });
 }
 
 void LessonPage::requestBoxCards(const std::vector<int>& order) {
@@ -261,14 +280,23 @@ void LessonPage::boxCardLoaded(int index) {
     PictureHolder& h = *card.holder;
     if (card.spec.centred)
         h.setX((STAGE_W - h.width()) / 2);
+    card.loaded = true;
     card.target = { h.x(), h.y(), h.scaleX(), h.scaleY() };
     card.hasTarget = true;
+    if (card.spec.revealDelayMs != NO_DELAY)
+        card.reveal = revealAfterDelay(m_context.scope(), m_visit.watch(), card.holder, card.target, m_clock,
+                                       card.spec.revealDelayMs, m_spec.delayedReveal);
 }
 
 void LessonPage::cardLoaded(int index) {
     if (!m_alive)
         return;
     CardState& card = m_cards[index];
+    card.loaded = true;
+    if (!card.spec.batch.empty()) {
+        batchCardLoaded(card.spec.batch);
+        return;
+    }
     if (card.spec.counted) {
         ++m_loaded_count;
         trace(logHead("ASSET LOADED : "), std::to_string(m_loaded_count) + "/" + std::to_string(m_page_total));
@@ -280,12 +308,29 @@ void LessonPage::cardLoaded(int index) {
         layoutCard(card);
 }
 
+void LessonPage::batchCardLoaded(const std::string& batch) {
+    std::vector<int> members;
+    for (int i = 0; i < static_cast<int>(m_cards.size()); ++i) {
+        if (m_cards[i].spec.batch != batch)
+            continue;
+        if (!m_cards[i].loaded)
+            return;
+        members.push_back(i);
+    }
+    auto key = [&](int i) { return m_cards[i].spec.stack < 0 ? i : m_cards[i].spec.stack; };
+    std::stable_sort(members.begin(), members.end(), [&](int a, int b) { return key(a) < key(b); });
+    for (int i : members)
+        layoutCard(m_cards[i]);
+    trace(logHead("BATCH READY: "), batch + " " + std::to_string(members.size()));
+}
+
 void LessonPage::cardFailed(int index, const std::string& message) {
     if (!m_alive)
         return;
     CardState& card = m_cards[index];
     card.failed = true;
-    trace(logHead("LOAD ERROR: "), m_spec.cardFolder + card.spec.file + ": " + message);
+    trace(logHead(card.spec.batch.empty() ? "LOAD ERROR: " : "BATCH LOAD ERROR: "),
+          m_spec.cardFolder + card.spec.file + ": " + message);
 }
 
 void LessonPage::startPage() {
@@ -294,10 +339,17 @@ void LessonPage::startPage() {
     std::iota(order.begin(), order.end(), 0);
     auto key = [&](int i) { return m_cards[i].spec.stack < 0 ? i : m_cards[i].spec.stack; };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-    for (int i : order)
-        if (m_cards[i].holder->isLoaded())
-            layoutCard(m_cards[i]);
+    if (m_spec.cardLoading == CardLoading::Counted)
+        for (int i : order)
+            if (m_cards[i].spec.batch.empty() && m_cards[i].holder->isLoaded())
+                layoutCard(m_cards[i]);
+    if (m_background && m_spec.form == PageForm::Stretched && m_spec.stretched.counted) {
+        m_background->setAlpha(1);
+        (m_layers.empty() ? *m_container : *m_layers.front()).addChildAt(m_background, 0);
+    }
     trace(logHead("PAGE START: "), std::to_string(m_loaded_count));
+    for (int i : requestOrder(true))
+        requestCard(i);
 
     if (m_add_on)
         m_add_on->afterStart(*this);
@@ -305,7 +357,7 @@ void LessonPage::startPage() {
         return;
     startSounds();
     if (m_spec.pageClock == PageClockStart::PageStart)
-        startClock();
+        m_clock->start(m_context.nowMs());
     std::weak_ptr<LessonPage> weak = weak_from_this();
     m_tick_id = m_context.scope().addFrameHandler([weak] {
         if (auto page = weak.lock())
@@ -322,6 +374,10 @@ void LessonPage::layoutCard(CardState& card) {
         h.setScale(std::min(box.width / w, box.height / ht));
     h.setX(card.spec.centred ? (STAGE_W - w * h.scaleX()) / 2 : box.x);
     h.setY(box.y);
+    if (card.spec.bottomInBox) {
+        h.setX(box.x + (box.width - w * h.scaleX()) / 2);
+        h.setY(box.y + box.height - ht * h.scaleY());
+    }
     card.target = { h.x(), h.y(), h.scaleX(), h.scaleY() };
     card.hasTarget = true;
 
@@ -399,7 +455,7 @@ void LessonPage::narrationLoaded(std::shared_ptr<ContentSound> sound, bool secon
             page->narrationComplete(second);
     });
     if (!second && m_spec.pageClock == PageClockStart::FirstNarration)
-        startClock();
+        m_clock->start(m_context.nowMs());
 }
 
 void LessonPage::narrationComplete(bool second) {
@@ -428,15 +484,29 @@ void LessonPage::narrationComplete(bool second) {
     case EndRule::None:
         break;
     }
+    showAtNarrationEnd();
     if (m_add_on)
         m_add_on->narrationEnded(*this);
 }
 
-void LessonPage::startClock() {
-    if (m_clock_started)
+void LessonPage::showAtNarrationEnd() {
+    switch (m_spec.narrationEndShow) {
+    case NarrationEndShow::Nothing:
         return;
-    m_clock_started = true;
-    m_clock_start_ms = m_context.nowMs();
+    case NarrationEndShow::RestRevealed:
+        for (auto& row : m_rows)
+            for (int i : row.cards)
+                if (m_cards[i].hasTarget)
+                    restReveal(*m_cards[i].holder, m_cards[i].target);
+        return;
+    case NarrationEndShow::ShowDelayed:
+        for (auto& card : m_cards)
+            if (card.spec.revealDelayMs != NO_DELAY && card.spec.showsAtNarrationEnd && card.hasTarget) {
+                card.holder->setVisible(true);
+                card.holder->setAlpha(1);
+            }
+        return;
+    }
 }
 
 double LessonPage::readPosition() const {
@@ -470,9 +540,8 @@ void LessonPage::tick() {
     for (auto& row : m_rows) {
         const CueRow& spec = *row.row;
         if (!row.fired && spec.thresholdMs != NO_THRESHOLD) {
-            bool reached = spec.clock == CueClock::Narration
-                               ? m_position >= spec.thresholdMs
-                               : m_clock_started && now - m_clock_start_ms >= spec.thresholdMs;
+            bool reached = spec.clock == CueClock::Narration ? m_position >= spec.thresholdMs
+                                                             : m_clock->reached(now, spec.thresholdMs);
             if (reached && rowReady(row))
                 prepareRow(row);
         }
@@ -587,6 +656,9 @@ void LessonPage::prepareEntrance(CardState& card, const CueRow& row) {
         }
         break;
     }
+    case Entrance::Rise:
+        prepareReveal(h, t, { 0, row.offset, row.start });
+        break;
     case Entrance::SlideX:
     case Entrance::SlideY: {
         bool onX = row.entrance == Entrance::SlideX;
@@ -610,7 +682,7 @@ void LessonPage::easeRow(const RowState& row) {
     bool perKind = m_spec.easing == Easing::PerKind;
     bool easeX = !perKind || spec.entrance != Entrance::SlideY;
     bool easeY = !perKind || spec.entrance != Entrance::SlideX;
-    bool easeScale = !perKind || spec.entrance == Entrance::Pop;
+    bool easeScale = !perKind || spec.entrance == Entrance::Pop || spec.entrance == Entrance::Rise;
     for (int i : row.cards) {
         CardState& card = m_cards[i];
         if (!card.hasTarget)
@@ -685,6 +757,10 @@ void LessonPage::close() {
 }
 
 void LessonPage::stopEverything() {
+    m_visit.end();
+    for (auto& card : m_cards)
+        if (auto reveal = std::move(card.reveal))
+            reveal->close();
     if (m_ticking) {
         m_ticking = false;
         m_context.scope().removeFrameHandler(m_tick_id);
@@ -770,12 +846,7 @@ void LessonPage::ease(PictureHolder& card, float k) {
     const CardState* state = stateOf(&card);
     if (!state || !state->hasTarget || (m_spec.easeSkipsInvisible && !card.visible()))
         return;
-    const Target& t = state->target;
-    card.setAlpha(approach(card.alpha(), 1, k));
-    card.setX(approach(card.x(), t.x, k));
-    card.setY(approach(card.y(), t.y, k));
-    card.setScaleX(approach(card.scaleX(), t.scaleX, k));
-    card.setScaleY(approach(card.scaleY(), t.scaleY, k));
+    easeReveal(card, state->target, { k, k, k });
 }
 
 void LessonPage::resetToTarget(PictureHolder& card) {

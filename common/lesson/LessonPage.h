@@ -8,11 +8,13 @@
 
 #include "common/lesson/LessonPageSpec.h"
 #include "common/lesson/PageAddOn.h"
+#include "common/lesson/TimedReveal.h"
 #include "common/module/SoundSource.h"
 #include "common/widgets/ListenerBook.h"
 #include "common/widgets/PictureHolder.h"
 #include "platform/core/Closeable.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/Liveness.h"
 #include "platform/display/Container.h"
 
 namespace velunta {
@@ -20,8 +22,9 @@ namespace velunta {
 class ModuleContext;
 
 // One lesson page, built from its table: loads the background and the cards, starts at the page
-// total, reveals the cards at their cues, eases them, ends by its end rule through the exit
-// transition (or at once by the continue button) and cleans itself up, once.
+// total, reveals the cards at their cues (or each at its own delay), eases them, ends by its end
+// rule through the exit transition (or at once by the continue or back button) and cleans itself
+// up, once. Everything it starts belongs to this one visit: a later visit is another page.
 class LessonPage final : public Closeable, public std::enable_shared_from_this<LessonPage> {
 public:
     enum class Finish {
@@ -31,12 +34,7 @@ public:
     };
     using FinishFn = std::function<void(Finish)>;
 
-    struct Target {
-        float x { 0 };
-        float y { 0 };
-        float scaleX { 1 };
-        float scaleY { 1 };
-    };
+    using Target = RevealTarget;
 
     // Builds the page on the module's context: its container goes to the bottom of `moduleRoot`
     // (the module's top-level object), its loads start, its add-on is made. `onFinish` runs once,
@@ -74,6 +72,8 @@ public:
     // The position read on the latest frame.
     double narrationPosition() const { return m_position; }
     int64_t endedAtMs() const { return m_ended_at_ms; }
+    // The clock of the timed rows and of the cards' own delays.
+    const PageClock& pageClock() const { return *m_clock; }
 
     Container* container() const { return m_container.get(); }
     Container* layer(int index) const;
@@ -102,7 +102,9 @@ private:
         PictureHolderPtr holder;
         Target target;
         bool hasTarget { false };
+        bool loaded { false };
         bool failed { false };
+        std::shared_ptr<FrameStep> reveal; // its own delayed reveal
     };
     struct RowState {
         const CueRow* row { nullptr };
@@ -128,6 +130,10 @@ private:
     void requestBackground();
     void backgroundLoaded();
     void requestCards();
+    void requestCard(int index);
+    // The cards in batches (or those in none), in request order (`load`; `stack` on form A).
+    std::vector<int> requestOrder(bool batches) const;
+    void batchCardLoaded(const std::string& batch);
     void requestBoxCards(const std::vector<int>& order);
     void boxCardLoaded(int index);
     void cardLoaded(int index);
@@ -140,6 +146,7 @@ private:
     void backsoundLoaded(std::shared_ptr<ContentSound> sound);
     void narrationLoaded(std::shared_ptr<ContentSound> sound, bool second);
     void narrationComplete(bool second);
+    void showAtNarrationEnd();
     void tick();
     void stepBackground();
     double readPosition() const;
@@ -150,7 +157,6 @@ private:
     void stepFades();
     void fadeCard(const FadeState& fade);
     void stepExit();
-    void startClock();
     void stopEverything();
     CardState* stateOf(const DisplayObject* card);
     const CardState* stateOf(const DisplayObject* card) const;
@@ -181,6 +187,9 @@ private:
 
     // The buttons' clicks, on buttons the page does not own.
     ListenerBook m_listeners;
+    // This visit: its watches end at cleanup or close.
+    Liveness m_visit;
+    std::shared_ptr<PageClock> m_clock { std::make_shared<PageClock>() };
     EventLoop::Id m_tick_id { 0 };
     bool m_ticking { false };
 
@@ -192,12 +201,10 @@ private:
     bool m_moved { false };
     bool m_delaying { false };
     bool m_narration_ended { false };
-    bool m_clock_started { false };
     int m_loaded_count { 0 };
     int m_page_total { 0 };
     int64_t m_ended_at_ms { 0 };
     int64_t m_delay_from_ms { 0 };
-    int64_t m_clock_start_ms { 0 };
     double m_position { 0 };
 };
 

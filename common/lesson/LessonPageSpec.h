@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/lesson/PageAddOn.h"
+#include "common/lesson/TimedReveal.h"
 #include "common/widgets/Widgets.h"
 
 namespace velunta {
@@ -29,7 +30,8 @@ namespace velunta {
 // B = stretched background loaded together with the cards, cards in layers.
 enum class PageForm { CoverTint, Stretched };
 
-enum class Entrance { Pop, SlideX, SlideY };
+// Rise: from `CueRow::offset` px below its target at `start` of its target scale.
+enum class Entrance { Pop, SlideX, SlideY, Rise };
 
 // Where a popping card starts.
 enum class PopStart {
@@ -62,6 +64,17 @@ enum class EndRule {
                 // end delay (LessonPage::startEndDelay)
 };
 
+// What the narration's end does to the cards, besides the end rule.
+enum class NarrationEndShow {
+    Nothing,
+    // Every card that a row reveals is at rest at once (visible, alpha 1, at its target); rows that
+    // have not fired still fire at their time and play their entrance again from its start.
+    RestRevealed,
+    // Every loaded card with a delay of its own shows at once at alpha 1, where and as large as it
+    // is; its own handler puts it at its target scale at its time.
+    ShowDelayed,
+};
+
 // How the cards come in.
 enum class CardLoading {
     Counted,   // requested together; the page starts once its counted cards have all loaded
@@ -92,6 +105,7 @@ struct AlphaWindow {
 };
 
 inline constexpr int NO_THRESHOLD = -1; // a row that only LessonPage::fireRow fires
+inline constexpr int NO_DELAY = -1;     // a card that rows, fades or windows bring in, if anything
 
 struct CardBox {
     float x { 0 };
@@ -112,6 +126,15 @@ struct CardSpec {
     int stack { -1 };
     int layer { 0 };      // form B: index into LessonPageSpec::layers
     bool counted { true }; // counted toward the page total; an uncounted card enters on its own
+    // Uncounted cards of one batch (a row of icons) are requested once the page has started and
+    // counted among themselves: they are laid out together when the last one has loaded, so a row
+    // naming them waits for all of them, and one that fails keeps the batch from ever showing.
+    std::string batch {};
+    bool bottomInBox { false }; // centred in the box's width, its bottom on the box's bottom
+    // CardLoading::BoxLoader: once loaded and placed the card waits hidden and brings itself in,
+    // on a handler of its own, when the page clock has run this delay (LessonPageSpec::delayedReveal).
+    int revealDelayMs { NO_DELAY };
+    bool showsAtNarrationEnd { true }; // NarrationEndShow::ShowDelayed takes this card too
 };
 
 struct CueRow {
@@ -124,6 +147,7 @@ struct CueRow {
     float positionRate { -1 };      // -1: same as rate; 0: position not eased
     float scaleRate { -1 };         // -1: same as rate; 0: scale not eased
     CueClock clock { CueClock::Narration };
+    float offset { 0 };             // rise: how far below its target the card starts
 };
 
 struct CoverBackground {
@@ -141,6 +165,9 @@ struct StretchedBackground {
     std::string file;         // empty: the page has no background
     float fadeStep { 0.025f }; // alpha step (or easing rate) per frame while below 1
     BackgroundFade fade { BackgroundFade::Linear };
+    // Counted like a card: the page waits for it, and it shows at full opacity in the first layer
+    // at the page's start, without a fade.
+    bool counted { false };
 };
 
 struct ExitTransition {
@@ -186,6 +213,8 @@ struct LessonPageSpec {
     SoundSpec narration2;           // played after the first ends; file empty: none
     std::optional<int> pinMs;       // narration position once the narration has ended
     PageClockStart pageClock { PageClockStart::PageStart };
+    DelayedRevealStyle delayedReveal; // cards with a revealDelayMs
+    NarrationEndShow narrationEndShow { NarrationEndShow::Nothing };
 
     EndRule endRule { EndRule::ExitAtOnce };
     int endDelayMs { 10000 };

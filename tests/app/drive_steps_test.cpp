@@ -148,7 +148,8 @@ TEST(DriveScript, BindsOptionalRepeatedAndTwoTargetParameters) {
 
 namespace {
 
-// A stage with a 20 x 20 button "btn" at (50, 60), and a host that records what the steps did.
+// A stage with a 20 x 20 button "btn" at (50, 60) and a "card" at alpha 0 at (300, 300), and a host that records
+// what the steps did.
 class FakeHost : public DriveHost {
 public:
     FakeHost() {
@@ -159,6 +160,14 @@ public:
         btn->setX(50);
         btn->setY(60);
         m_stage.addChild(btn);
+        auto card = std::make_shared<Shape>();
+        card->setName("card");
+        card->beginFill(0x00FF00);
+        card->drawRect(0, 0, 20, 20);
+        card->setX(300);
+        card->setY(300);
+        card->setAlpha(0);
+        m_stage.addChild(card);
         for (const char* type : { events::CLICK, events::MOUSE_WHEEL, events::KEY_DOWN, events::TEXT_INPUT })
             m_stage.addEventListener(type, [this](Event& e) {
                 std::ostringstream line;
@@ -285,6 +294,11 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
           "failed: server did not receive POST /server_api/* nama=Budi (3 requests)" },
         { "wait 10\nclick nothere", "line 2: click failed: no visible object named 'nothere'" },
         { "wait-picture image/a.png 100", "failed: 'image/a.png' not shown within 100 ms" },
+        // By instance name: shown means visible all the way up and above alpha 0.
+        { "wait-shown btn 100\nexpect-shown btn\nexpect-not-shown card", "" },
+        { "expect-not-shown btn", "line 1: expect-not-shown failed: shown: 'btn'" },
+        { "expect-shown card", "line 1: expect-shown failed: nothing named 'card' shows" },
+        { "wait-shown card 100", "failed: 'card' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
     };
     for (const Case& c : cases) {

@@ -746,9 +746,12 @@ void drawTitle(Canvas& c, const PictureDesign& d) {
     leafShape(cr, b.x + b.w - leaf * 0.5, b.y + b.h * 0.62, leaf, leaf * 0.35, M_PI + 0.6);
     cairo_fill(cr);
     double pad = leaf * 1.6 + 4;
+    // "inset": the words keep clear of the banner's left third, which the app's back button covers
+    // where a page puts its title in the top-left corner.
+    double left = std::string(d.motif) == "inset" ? b.w * 0.32 : pad;
     std::string body = d.body;
     if (body.empty()) {
-        c.writeFitted(d.title, b.x + pad, b.y + 2, b.w - 2 * pad, b.h - 4,
+        c.writeFitted(d.title, b.x + left, b.y + 2, b.w - left - pad, b.h - 4,
                       {TYPE_DISPLAY, true, WHITE, Align::Centre});
     } else {
         double th = (b.h - 4) * 0.62;
