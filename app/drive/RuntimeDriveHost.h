@@ -21,10 +21,18 @@ public:
     bool exitRequested(int& code) override;
     std::vector<std::string> playingPaths() override;
     std::vector<LoggedRequest> serverRequests() override;
+    bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) override;
+    bool watchFrames(bool on, std::string& error) override;
+    std::string frameFault() const override { return m_frame_fault; }
 
 private:
+    void checkFrame();
+
     Runtime& m_runtime;
     std::string m_server_log_path;
+    bool m_watching { false };
+    int64_t m_watched_frames { 0 };
+    std::string m_frame_fault;
 };
 
 } // namespace velunta::drive
