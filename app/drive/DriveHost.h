@@ -42,6 +42,24 @@ public:
     virtual std::vector<ShownVideo> videos() { return {}; }
     // The requests the stand-in server has received, in order (empty if it cannot be asked).
     virtual std::vector<LoggedRequest> serverRequests() = 0;
+
+    // The stage as a student would see it now, drawn afresh: 1280 x 720 pixels, 0xRRGGBB row
+    // after row, and the stage's own colour (what shows where nothing is drawn).
+    virtual bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) {
+        (void)pixels;
+        (void)stageColour;
+        error = "this run cannot read the stage's pixels";
+        return false;
+    }
+    // While on, every frame is drawn and looked at: the first one that shows the bare stage is
+    // kept as the run's frame fault.
+    virtual bool watchFrames(bool on, std::string& error) {
+        (void)on;
+        error = "this run cannot watch its frames";
+        return false;
+    }
+    // Why a watched frame failed (empty: none did).
+    virtual std::string frameFault() const { return {}; }
 };
 
 } // namespace velunta::drive

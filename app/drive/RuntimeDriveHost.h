@@ -22,13 +22,20 @@ public:
     std::vector<std::string> playingPaths() override;
     std::vector<ShownVideo> videos() override;
     std::vector<LoggedRequest> serverRequests() override;
+    bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) override;
+    bool watchFrames(bool on, std::string& error) override;
+    std::string frameFault() const override { return m_frame_fault; }
 
 private:
     // A native path in the content store as its content path; any other as it is.
     std::string contentPathOf(const std::string& nativePath) const;
+    void checkFrame();
 
     Runtime& m_runtime;
     std::string m_server_log_path;
+    bool m_watching { false };
+    int64_t m_watched_frames { 0 };
+    std::string m_frame_fault;
 };
 
 } // namespace velunta::drive
