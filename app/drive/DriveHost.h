@@ -31,6 +31,13 @@ public:
     virtual std::vector<std::string> playingPaths() = 0;
     // The requests the stand-in server has received, in order (empty if it cannot be asked).
     virtual std::vector<LoggedRequest> serverRequests() = 0;
+    // Stops the stand-in server (nothing listens on its port) or starts it again on the same port
+    // with the same data; returns once it is so, or false with the reason.
+    virtual bool setServerUp(bool up, std::string& error) {
+        (void)up;
+        error = "this run cannot stop or start its server";
+        return false;
+    }
 };
 
 } // namespace velunta::drive

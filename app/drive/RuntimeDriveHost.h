@@ -10,10 +10,15 @@ class Runtime;
 namespace velunta::drive {
 
 // The driver's view of a headless app run. `serverLogPath` is the file the stand-in server
-// appends a record of each request to (empty: requests cannot be asked for).
+// appends a record of each request to (empty: requests cannot be asked for). `serverControl` is the
+// folder through which the script runner stops and starts the server (empty: it cannot be): the
+// host writes the wanted state, "up" or "down", into its file `want` and waits until its file
+// `state` says the same.
 class RuntimeDriveHost final : public DriveHost {
 public:
-    RuntimeDriveHost(Runtime& runtime, std::string serverLogPath);
+    static constexpr int SERVER_SWITCH_TIMEOUT_MS = 20000;
+
+    RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl = {});
 
     Stage& stage() override;
     int64_t frame() override;
@@ -21,10 +26,12 @@ public:
     bool exitRequested(int& code) override;
     std::vector<std::string> playingPaths() override;
     std::vector<LoggedRequest> serverRequests() override;
+    bool setServerUp(bool up, std::string& error) override;
 
 private:
     Runtime& m_runtime;
     std::string m_server_log_path;
+    std::string m_server_control;
 };
 
 } // namespace velunta::drive

@@ -34,12 +34,37 @@ private:
     std::shared_ptr<Sound> m_sound;
 };
 
+// A file sound handed out before it has loaded: it plays while it decodes.
+class PlatformOpenSound final : public SoundSource::OpenSound {
+public:
+    explicit PlatformOpenSound(std::shared_ptr<Sound> sound) : m_sound(std::move(sound)), m_playing(m_sound) {}
+    std::shared_ptr<SoundChannel> play(double startMs, int loops, double volume) override {
+        return m_playing.play(startMs, loops, volume);
+    }
+    void close() override { m_sound->close(); }
+
+private:
+    std::shared_ptr<Sound> m_sound;
+    PlatformSound m_playing;
+};
+
 } // namespace
 
 std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_t> mono, int sampleRate) {
+    return fromSamples(mono, sampleRate, "pcm");
+}
+
+std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_t> mono, int sampleRate,
+                                                          const std::string& name) {
     if (mono.empty())
         return nullptr;
-    return std::make_shared<PlatformSound>(Sound::fromPcm(mono, 1, sampleRate, &m_mixer));
+    return std::make_shared<PlatformSound>(Sound::fromPcm(mono, 1, sampleRate, &m_mixer, name));
+}
+
+std::shared_ptr<SoundSource::OpenSound> PlatformSounds::openSound(const std::string& relativePath, Failed failed) {
+    auto sound = Sound::loadFile(m_files.contentNativePath(relativePath), &m_mixer);
+    sound->onError(std::move(failed));
+    return std::make_shared<PlatformOpenSound>(std::move(sound));
 }
 
 std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,
