@@ -297,6 +297,16 @@ template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
                     std::to_string(requests.size()) + " requests)");
 }
 
+// The shown object's text, exactly.
+bool expectFieldStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (o->textContent() == a.text(1))
+        return true;
+    return run.fail("text of '" + a.text(0) + "' is \"" + o->textContent() + "\"");
+}
+
 // The shown object's own alpha (not multiplied down the tree), within 0.01.
 bool expectAlphaStep(StepRun& run, const StepArgs& a) {
     DisplayObject* o = findName(run.host.stage(), a.text(0));
@@ -383,6 +393,8 @@ const StepTable& steps() {
           expectRequestStep<true> },
         { "expect-no-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received no such request (as for expect-request)", expectRequestStep<false> },
+        { "expect-field", { text("NAME"), text("TEXT") }, "the shown object NAME's text is exactly TEXT",
+          expectFieldStep },
         { "expect-alpha", { text("NAME"), number("ALPHA") }, "the shown object NAME has its own alpha ALPHA, within 0.01",
           expectAlphaStep },
         { "server", { text("STATE").oneOf({ "down", "up" }) },

@@ -137,7 +137,7 @@ namespace {
 // One feedback badge, centred on the clip's origin.
 DisplayObjectPtr badge(uint32_t colour, const char* mark, const char* word, const char* line) {
     auto c = std::make_shared<Container>();
-    c->addChild(plate(-190, -100, 380, 200, 0xFFFFFF, 26, 0.97f, colour, 6));
+    c->addChild(plate(-190, -100, 380, 200, 0xFFFFFF, 26, 1, colour, 6));
     c->addChild(plate(-165, -52, 104, 104, colour, 52));
     const TextLook markLook { .size = 60, .bold = true, .colour = 0xFFFFFF, .align = TextAlign::CENTER };
     c->addChild(text(mark, markLook, -165, -40, 104, 80));

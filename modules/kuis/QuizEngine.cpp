@@ -155,6 +155,8 @@ void QuizEngine::tampilkanSoal() {
         refused("soal tidak tersedia. index = " + std::to_string(m_no_soal));
         return;
     }
+    trace(std::string(m_instance.prefix) + "TAMPILKAN SOAL: ",
+          std::to_string(m_no_soal + 1) + "/" + std::to_string(m_temp_soal.size()));
     const QuestionRow& row = *m_temp_soal[static_cast<size_t>(m_no_soal)];
     if (TextField* soal = field(m_instance.soalField))
         soal->setText(row[0]);

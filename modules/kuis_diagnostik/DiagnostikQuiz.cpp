@@ -97,7 +97,12 @@ void placeClosingScreen(TimelineBuilder& b) {
         return text("Nilai kuis diagnostikmu sudah tersimpan. Pelajari materinya dengan cermat, ya!",
                     { .size = 24, .colour = 0xFFFFFF, .align = TextAlign::CENTER, .wrap = true }, 240, 320, 800, 80);
     });
-    b.place("bintang_penutup", 64, 64, [] { return plate(590, 440, 100, 100, DONE_COLOUR, 50); });
+    b.place("bintang_penutup", 64, 64, [] {
+        auto c = std::make_shared<Container>();
+        c->addChild(plate(590, 440, 100, 100, DONE_COLOUR, 50));
+        c->addChild(text("\u2605", { .size = 60, .colour = 0xFFFFFF, .align = TextAlign::CENTER }, 590, 452, 100, 76));
+        return c;
+    });
 }
 
 } // namespace

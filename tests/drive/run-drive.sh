@@ -112,11 +112,12 @@ start_server() {
   server_pid=""
   return 1
 }
-# Stops the server and waits until it has let go of its port (also when another shell started it
-# and only that one can reap it: a zombie holds no socket).
+# Stops the server at once, as a crash or a pulled cable would (its kept-alive connections break
+# too), and waits until it has let go of its port (also when another shell started it and only
+# that one can reap it: a zombie holds no socket). What it stored is committed already.
 stop_server() {
   if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
+    kill -KILL "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
     for _ in $(seq 250); do
       [ -e "/proc/$server_pid" ] || break
@@ -168,7 +169,9 @@ if grep -q "^server " "$script"; then
     done
   ) &
   supervisor_pid=$!
-  server_pid="" # the loop owns the server from here on
+  # The loop owns the server from here on (and this shell says nothing when it is killed).
+  [ -n "$server_pid" ] && disown "$server_pid" 2>/dev/null || true
+  server_pid=""
 fi
 
 while read -r e; do [ -n "$e" ] && export "${e?}"; done < <(directive env)
