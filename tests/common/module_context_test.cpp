@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "LessonRig.h"
+#include "LoopWait.h"
 #include "common/module/CarriedSounds.h"
 #include "common/module/ContentFolderFiles.h"
 #include "platform/net/HttpClient.h"
@@ -48,18 +49,6 @@ struct SchoolServer {
     }
     std::string host() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
-
-// Turns with real time passing until done() (false after 10 s).
-bool waitFor(EventLoop& loop, const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        loop.waitForPost(5);
-        loop.runTurn();
-    }
-    return true;
-}
 
 } // namespace
 

@@ -18,10 +18,10 @@
 
 #include "DevServer.h"
 #include "LessonRig.h"
+#include "LoopWait.h"
 #include "SchoolApi.h"
+#include "SchoolRows.h"
 #include "SchoolStore.h"
-
-#include <sqlite3.h>
 #include "common/module/ModuleContext.h"
 #include "platform/display/Stage.h"
 #include "platform/net/HttpClient.h"
@@ -177,21 +177,8 @@ struct SchoolServer {
         return out;
     }
 
-    // The score rows stored, read beside the server as any SQLite client would.
-    int64_t storedScores() const {
-        sqlite3* db = nullptr;
-        int64_t count = -1;
-        if (sqlite3_open_v2((root / "data" / SchoolStore::DATABASE_FILE).c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM scores", -1, &statement, nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                count = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return count;
-    }
+    // The score rows stored.
+    int64_t storedScores() const { return test::schoolRows(root / "data", "scores"); }
 
     std::filesystem::path root;
     std::unique_ptr<SchoolStore> store;
@@ -231,16 +218,7 @@ struct QuizRig {
             frame();
     }
     // Turns with real time passing (for network notices) until done(), 10 s at most.
-    bool settle(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            loop.waitForPost(5);
-            loop.runTurn();
-        }
-        return true;
-    }
+    bool settle(const std::function<bool()>& done) { return waitFor(loop, done); }
 
     DisplayObject* find(const std::string& name) const { return root->childByNameDeep(name); }
     std::string textOf(const std::string& name) const {
