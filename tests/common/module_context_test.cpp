@@ -14,6 +14,7 @@
 #include "LoopWait.h"
 #include "common/module/CarriedSounds.h"
 #include "common/module/ContentFolderFiles.h"
+#include "platform/fs/Files.h"
 #include "platform/net/HttpClient.h"
 
 using namespace velunta;
@@ -120,6 +121,32 @@ TEST(ModuleContext, FileFactsResolveARelativePathUnderTheContentStore) {
     EXPECT_FALSE(rig.context.fileExists("image/materi1/b.png"));
     EXPECT_EQ(rig.context.fileSize("image/materi1/b.png"), 0);
     fs::remove_all(dir);
+}
+
+// On the run's store, a path counts as there only as the store would read it: no links, no folders.
+TEST(ModuleContext, FileFactsOnTheStoreSeeOnlyFilesTheStoreWouldRead) {
+    namespace fs = std::filesystem;
+    fs::path storage = fs::temp_directory_path() / ("module_context_store_" + std::to_string(::getpid()));
+    fs::path outside = storage / "outside.png";
+    fs::create_directories(storage / "content/image/materi1/folder.png");
+    std::ofstream(storage / "content/image/materi1/a.png") << "1234567";
+    std::ofstream(outside) << "elsewhere";
+    fs::create_symlink(outside, storage / "content/image/materi1/link.png");
+    fs::create_directory_symlink(storage / "content/image/materi1", storage / "content/image/linked");
+    ManualClock clock;
+    EventLoop loop(clock);
+    Files store(loop, storage.string());
+    ContentFolderFiles files(store);
+    LessonRig rig(&files);
+    EXPECT_TRUE(rig.context.fileExists("image/materi1/a.png"));
+    EXPECT_EQ(rig.context.fileSize("image/materi1/a.png"), 7);
+    for (const char* path : { "image/materi1/link.png", "image/linked/a.png", "image/materi1/folder.png",
+                              "image/../outside.png" }) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(rig.context.fileExists(path));
+        EXPECT_EQ(rig.context.fileSize(path), 0);
+    }
+    fs::remove_all(storage);
 }
 
 TEST(ModuleContext, ExitSendsTheNamedEventFromTheRootAndNothingOnceClosed) {
