@@ -61,18 +61,21 @@ std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_
     return std::make_shared<PlatformSound>(Sound::fromPcm(mono, 1, sampleRate, &m_mixer, name));
 }
 
+std::string PlatformSounds::storeFile(const std::string& relativePath) const {
+    // A refused path, a link or anything but a regular file has no native path here: the sound
+    // then fails like a missing file.
+    return m_files.contentExists(relativePath) ? m_files.contentNativePath(relativePath) : "";
+}
+
 std::shared_ptr<SoundSource::OpenSound> PlatformSounds::openSound(const std::string& relativePath, Failed failed) {
-    auto sound = Sound::loadFile(m_files.contentNativePath(relativePath), &m_mixer);
+    auto sound = Sound::loadFile(storeFile(relativePath), &m_mixer);
     sound->onError(std::move(failed));
     return std::make_shared<PlatformOpenSound>(std::move(sound));
 }
 
 std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,
                                                      Failed failed) {
-    // A refused path, a link or anything but a regular file has no native path here: the sound
-    // then fails like a missing file.
-    const std::string native = m_files.contentExists(relativePath) ? m_files.contentNativePath(relativePath) : "";
-    auto sound = Sound::loadFile(native, &m_mixer);
+    auto sound = Sound::loadFile(storeFile(relativePath), &m_mixer);
     std::weak_ptr<Sound> weak = sound;
     sound->onComplete([weak, done = std::move(done)] {
         if (auto s = weak.lock())

@@ -23,6 +23,8 @@ public:
     std::shared_ptr<OpenSound> openSound(const std::string& relativePath, Failed failed) override;
 
 private:
+    std::string storeFile(const std::string& relativePath) const;
+
     Files& m_files;
     Mixer& m_mixer;
 };
