@@ -328,6 +328,9 @@ void LessonPage::narrationLoaded(std::shared_ptr<ContentSound> sound, bool secon
         return;
     const SoundSpec& spec = second ? m_spec.narration2 : m_spec.narration;
     m_narration = std::move(sound);
+    // The page clock starts as the first narration is played, whether or not a channel comes.
+    if (!second && m_spec.pageClock == PageClockStart::FirstNarration)
+        startClock();
     m_narration_channel = m_narration->play(0, spec.loops, spec.volume);
     if (!m_narration_channel) {
         trace(logHead("NARRATION: "), "NO CHANNEL");
@@ -338,8 +341,6 @@ void LessonPage::narrationLoaded(std::shared_ptr<ContentSound> sound, bool secon
         if (auto page = weak.lock())
             page->narrationComplete(second);
     });
-    if (!second && m_spec.pageClock == PageClockStart::FirstNarration)
-        startClock();
 }
 
 void LessonPage::narrationComplete(bool second) {
@@ -423,7 +424,9 @@ void LessonPage::stepBackground() {
         return;
     PictureHolder& bg = *m_background;
     if (m_spec.form == PageForm::Stretched) {
-        if (bg.alpha() < 1) {
+        if (m_spec.stretched.fadeRate > 0) {
+            bg.setAlpha(approach(bg.alpha(), 1, m_spec.stretched.fadeRate));
+        } else if (bg.alpha() < 1) {
             // Snap the last step so that float rounding does not add a frame.
             float next = bg.alpha() + m_spec.stretched.fadeStep;
             bg.setAlpha(next > 1 - 1e-4f ? 1 : next);

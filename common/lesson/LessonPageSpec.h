@@ -110,6 +110,7 @@ struct CoverBackground {
 struct StretchedBackground {
     std::string file;         // empty: the page has no background
     float fadeStep { 0.025f }; // linear alpha step per frame while below 1
+    float fadeRate { 0 };      // > 0: alpha eases toward 1 by this fraction a frame instead
 };
 
 struct ExitTransition {

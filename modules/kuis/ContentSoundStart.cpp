@@ -49,4 +49,11 @@ std::shared_ptr<SoundChannel> playContentAtOnce(ModuleContext& context, const Co
     }
 }
 
+std::shared_ptr<ContentSound> carriedSound(ModuleContext& context, const CarriedSamples& samples, const char* name) {
+    auto sound = context.carriedSound(samples(name), name);
+    if (!sound)
+        trace("LIBRARY SOUND MISSING: ", name);
+    return sound;
+}
+
 } // namespace velunta::kuis

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/module/SoundSource.h"
+#include "modules/kuis/QuizTypes.h"
 
 namespace velunta {
 class ModuleContext;
@@ -27,5 +28,9 @@ struct ContentSoundLog {
 // (null when nothing plays).
 std::shared_ptr<SoundChannel> playContentAtOnce(ModuleContext& context, const ContentSoundLog& log, int loops,
                                                 double volume, std::function<void()> onOver = {});
+
+// The module's carried sound of that name, its channels known as "carried:" + name; null (traced)
+// when the module carries no such sound or the run has no sound output.
+std::shared_ptr<ContentSound> carriedSound(ModuleContext& context, const CarriedSamples& samples, const char* name);
 
 } // namespace velunta::kuis

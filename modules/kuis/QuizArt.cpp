@@ -84,6 +84,13 @@ std::shared_ptr<Shape> backdrop(uint32_t top, uint32_t bottom, float split) {
     return shape;
 }
 
+ContainerPtr star(float x, float y) {
+    auto c = std::make_shared<Container>();
+    c->addChild(plate(x, y, 100, 100, DONE_COLOUR, 50));
+    c->addChild(text("\u2605", { .size = 60, .colour = 0xFFFFFF, .align = TextAlign::CENTER }, x, y + 12, 100, 76));
+    return c;
+}
+
 void setClickable(DisplayObject& target, bool clickable) {
     target.setMouseEnabled(clickable);
     if (target.isContainer())

@@ -57,6 +57,9 @@ ContainerPtr button(const std::string& label, float x, float y, float w, float h
 // The whole stage in two bands of colour with a thin line between them.
 std::shared_ptr<Shape> backdrop(uint32_t top, uint32_t bottom, float split);
 
+// A round gold badge of 100 x 100 with a white star, its top-left corner at (x, y).
+ContainerPtr star(float x, float y);
+
 // Turns a button's pointer input on (alpha 1) or off (alpha 0.5, passed through by the pointer).
 void setClickable(DisplayObject& button, bool clickable);
 

@@ -1,7 +1,10 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace velunta::kuis {
 
@@ -12,6 +15,15 @@ using QuestionRow = std::array<const char*, 6>;
 using QuestionTable = std::span<const QuestionRow>;
 
 inline constexpr int OPTION_COUNT = 5;
+
+// The quiz modules' sound levels: narrations once at 1, backsounds 9999 times at 0.2.
+inline constexpr double VOL_NARASI = 1.0;
+inline constexpr double VOL_BG = 0.2;
+inline constexpr int BG_LOOPS = 9999;
+
+// Where a quiz module's carried sounds come from: its own file's samples by name
+// (carried::sound); tests give their own.
+using CarriedSamples = std::function<std::span<const int16_t>(std::string_view name)>;
 
 // The fields on a quiz module's root that carry the student's identity and results from screen to
 // screen; never stored on the device.

@@ -11,6 +11,9 @@
 namespace velunta::kuis_diagnostik {
 
 using namespace kuis::art;
+using kuis::BG_LOOPS;
+using kuis::VOL_BG;
+using kuis::VOL_NARASI;
 
 const kuis::QuizInstance BI_INSTANCE {
     "bi_",          "quiz_diagnostik", BI_SOAL, "bi_soal_txt", "bi_score_txt", "replayBtn", "bi_kembali_keframe4",
@@ -80,54 +83,28 @@ void placeIntroduction(TimelineBuilder& b) {
     }).key(1, { .y = 556, .alpha = 0 }).key(36, { .y = 556, .alpha = 0 }).key(56, { .y = 550, .alpha = 1 });
 }
 
-void placeIdentityScreen(TimelineBuilder& b, ModuleLibrary& library) {
-    b.place("judul_identitas", FRAME_IDENTITAS, FRAME_IDENTITAS,
-            [] { return text("IDENTITAS SISWA", { .size = 40, .bold = true, .colour = 0xFFFFFF, .align = TextAlign::CENTER }, 140, 150, 1000, 56); });
-    b.place("petunjuk_identitas", FRAME_IDENTITAS, FRAME_IDENTITAS, [] {
-        return text("Sebelum mengerjakan kuis diagnostik, isilah NIS, nama, kelas, dan sekolahmu.",
-                    { .size = 22, .colour = 0xFFFFFF, .align = TextAlign::CENTER, .wrap = true }, 240, 250, 800, 80);
-    });
-    b.place("loginMC", FRAME_IDENTITAS, FRAME_IDENTITAS,
-            [&library]() -> DisplayObjectPtr { return library.createClip(LOGIN_COPY.clipClass); });
-}
-
 void placeClosingScreen(TimelineBuilder& b) {
     b.place("judul_penutup", 64, 64, [] { return text("Terima kasih!", { .size = 56, .bold = true, .colour = 0xFFFFFF, .align = TextAlign::CENTER }, 140, 200, 1000, 76); });
     b.place("pesan_penutup", 64, 64, [] {
         return text("Nilai kuis diagnostikmu sudah tersimpan. Pelajari materinya dengan cermat, ya!",
                     { .size = 24, .colour = 0xFFFFFF, .align = TextAlign::CENTER, .wrap = true }, 240, 320, 800, 80);
     });
-    b.place("bintang_penutup", 64, 64, [] {
-        auto c = std::make_shared<Container>();
-        c->addChild(plate(590, 440, 100, 100, DONE_COLOUR, 50));
-        c->addChild(text("\u2605", { .size = 60, .colour = 0xFFFFFF, .align = TextAlign::CENTER }, 590, 452, 100, 76));
-        return c;
-    });
+    b.place("bintang_penutup", 64, 64, [] { return star(590, 440); });
 }
 
 } // namespace
 
 DiagnostikQuiz::DiagnostikQuiz(ModuleContext& context, CarriedSamples samples)
-    : m_context(context), m_samples(std::move(samples)), m_clip(std::make_shared<Clip>(buildTimeline())),
-      m_form(context, *m_clip, m_record, LOGIN_COPY),
-      m_submission(context, m_library, *m_clip, m_record, SUBMISSION_COPY) {
-    kuis::art::addQuizClips(m_library);
-    m_form.addClip(m_library);
-    m_clip->setName("kuis_diagnostik");
-}
-
-DiagnostikQuiz::~DiagnostikQuiz() {
-    close();
-    if (Container* parent = m_clip->parent())
-        parent->removeChild(m_clip.get());
-}
+    : m_quiz(context, std::move(samples), buildTimeline(), "kuis_diagnostik", LOGIN_COPY, SUBMISSION_COPY) {}
 
 TimelinePtr DiagnostikQuiz::buildTimeline() {
     TimelineBuilder b(FRAME_COUNT);
     b.label(62, "quiz_diagnostik").label(63, "rekap_nilai").label(64, "quiz_ending");
     placeIntroduction(b);
     b.place("latar", FRAME_IDENTITAS, FRAME_COUNT, [] { return backdrop(SKY, NIGHT, 90); });
-    placeIdentityScreen(b, m_library);
+    kuis::placeIdentityScreen(b, FRAME_IDENTITAS,
+                              "Sebelum mengerjakan kuis diagnostik, isilah NIS, nama, kelas, dan sekolahmu.",
+                              [this]() -> DisplayObjectPtr { return m_quiz.library().createClip(LOGIN_COPY.clipClass); });
     placeAnswerButtons(b, 62, 62);
     placeQuestionTexts(b, 62, 62, { "Kuis Diagnostik", BI_INSTANCE.soalField, BI_INSTANCE.scoreField,
                                     BI_INSTANCE.continueButton });
@@ -138,7 +115,7 @@ TimelinePtr DiagnostikQuiz::buildTimeline() {
     b.script(1, [this](Clip&) { introduction(); });
     b.script(FRAME_IDENTITAS, [this](Clip& c) {
         c.stop();
-        m_form.enterScreen();
+        m_quiz.form().enterScreen();
     });
     b.script(62, [this](Clip& c) {
         c.stop();
@@ -146,7 +123,7 @@ TimelinePtr DiagnostikQuiz::buildTimeline() {
     });
     b.script(63, [this](Clip& c) {
         c.stop();
-        m_submission.enterRecap();
+        m_quiz.submission().enterRecap();
     });
     b.script(64, [this](Clip& c) {
         c.stop();
@@ -155,40 +132,27 @@ TimelinePtr DiagnostikQuiz::buildTimeline() {
     return b.build();
 }
 
-std::shared_ptr<ContentSound> DiagnostikQuiz::carried(const char* name) {
-    auto sound = m_context.carriedSound(m_samples(name), name);
-    if (!sound)
-        trace("LIBRARY SOUND MISSING: ", name);
-    return sound;
-}
-
-void DiagnostikQuiz::start() {
-    m_context.root().addChild(m_clip);
-    m_clip->run(m_context.scope().loop());
-}
-
-void DiagnostikQuiz::close() { m_clip->close(); }
-
 void DiagnostikQuiz::introduction() {
-    if (auto pengantar = carried("pengantar"))
+    if (auto pengantar = m_quiz.carried("pengantar"))
         m_channel_narasi = pengantar->play(0, 1, VOL_NARASI);
-    m_channel_bg_intro = kuis::playContentAtOnce(m_context, BG_DIAGNOSTIK, BG_LOOPS, VOL_BG);
+    m_channel_bg_intro = kuis::playContentAtOnce(m_quiz.context(), BG_DIAGNOSTIK, BG_LOOPS, VOL_BG);
 }
 
 void DiagnostikQuiz::questionScreen() {
     if (m_channel_bg_intro)
         m_channel_bg_intro->stop();
     m_channel_bg_intro = nullptr;
-    m_engine = std::make_unique<kuis::QuizEngine>(m_context, m_library, *m_clip, m_record, BI_INSTANCE);
-    kuis::ResultSounds sounds { carried("suara_benar"), carried("suara_salah"), carried("suara_selesai") };
-    if (auto music = carried("bg_kuispengantar"))
+    m_engine = std::make_unique<kuis::QuizEngine>(m_quiz.context(), m_quiz.library(), m_quiz.timeline(),
+                                                  m_quiz.record(), BI_INSTANCE);
+    kuis::ResultSounds sounds { m_quiz.carried("suara_benar"), m_quiz.carried("suara_salah"), m_quiz.carried("suara_selesai") };
+    if (auto music = m_quiz.carried("bg_kuispengantar"))
         m_channel_music = music->play(0, BG_LOOPS, VOL_BG);
     m_engine->setupAwal(std::move(sounds), m_channel_music);
 }
 
 void DiagnostikQuiz::closingScreen() {
-    m_channel_closing = kuis::playContentAtOnce(m_context, BG_DIAGNOSTIK3, 1, VOL_NARASI);
-    m_channel_closing_bg = kuis::playContentAtOnce(m_context, BG_DIAGNOSTIK2, BG_LOOPS, VOL_BG);
+    m_channel_closing = kuis::playContentAtOnce(m_quiz.context(), BG_DIAGNOSTIK3, 1, VOL_NARASI);
+    m_channel_closing_bg = kuis::playContentAtOnce(m_quiz.context(), BG_DIAGNOSTIK2, BG_LOOPS, VOL_BG);
 }
 
 void startDiagnostik(ModuleContext& context, CarriedSamples samples) {

@@ -23,6 +23,7 @@
 #include "SchoolRows.h"
 #include "SchoolStore.h"
 #include "common/module/ModuleContext.h"
+#include "modules/kuis/QuizEngine.h"
 #include "platform/display/Stage.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextField.h"
@@ -44,10 +45,14 @@ class QuizSounds final : public SoundSource {
 public:
     explicit QuizSounds(const Clock& clock) : clock(clock) {}
 
-    std::shared_ptr<Closeable> loadSound(const std::string&, Done, Failed failed) override {
-        failed("not used by the quizzes");
-        return nullptr;
+    // A sound loaded whole before it plays: answered by the test (completeLoad, failLoad).
+    std::shared_ptr<Closeable> loadSound(const std::string& path, Done done, Failed failed) override {
+        return loads.add(path, std::move(done), std::move(failed));
     }
+    bool completeLoad(const std::string& path, int64_t lengthMs) {
+        return loads.answer(path, false, [&](Done done) { done(std::make_shared<Named>(*this, path, lengthMs)); });
+    }
+    bool failLoad(const std::string& path) { return loads.fail(path); }
     std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int rate,
                                               const std::string& name) override {
         return std::make_shared<Named>(*this, name, static_cast<int64_t>(mono.size()) * 1000 / rate);
@@ -98,6 +103,7 @@ public:
     }
 
     const Clock& clock;
+    FakeRequests<Done> loads;
     int64_t openLengthMs { 8000 };
     std::vector<std::shared_ptr<FakeChannel>> channels;
     std::vector<std::string> sources;
@@ -190,6 +196,7 @@ struct QuizRig {
     QuizRig() {
         services.sounds = &sounds;
         services.files = &files;
+        services.pictures = &pictures;
         stage->addChild(root);
         root->setName("module");
         context = std::make_unique<ModuleContext>(*root, scope, services);
@@ -242,6 +249,20 @@ struct QuizRig {
         stage->pointerDown(x, y);
         stage->pointerUp(x, y);
     }
+    // Clicks the button on `screen` that shows the engine's current question's right option, or
+    // its wrong option number `wrong` (2 to 5).
+    void answer(Clip& screen, const kuis::QuizEngine& engine, bool right, int wrong = 2) {
+        const kuis::QuestionRow& row = *engine.tempSoal()[static_cast<size_t>(engine.noSoal())];
+        const std::string option = row[static_cast<size_t>(right ? 1 : wrong)];
+        for (int k = 1; k <= kuis::OPTION_COUNT; ++k) {
+            auto* b = dynamic_cast<Clip*>(screen.getChildByName("jawaban_" + std::to_string(k)));
+            if (b && b->getChildByName("jawaban_txt")->textContent() == option) {
+                click(*b);
+                return;
+            }
+        }
+        FAIL() << "not shown: " << option;
+    }
     // Clicks the field and types into it.
     void type(const std::string& field, const std::string& text) {
         ASSERT_TRUE(click(field)) << field;
@@ -253,6 +274,7 @@ struct QuizRig {
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
     ModuleScope scope { loop, stage.get() };
     QuizSounds sounds { clock };
+    FakePictures pictures;
     SomeFiles files;
     std::unique_ptr<HttpClient> http;
     ModuleServices services;

@@ -44,20 +44,9 @@ struct DiagnostikRig : QuizRig {
         type("txtSekolah", "SMA Negeri 1");
         ASSERT_TRUE(click("btnMulaiKuis"));
     }
-    // Answers the current question: its right option, or a wrong one.
     void answer(bool right) {
-        QuizEngine* engine = quiz->engine();
-        ASSERT_NE(engine, nullptr);
-        const QuestionRow& row = *engine->tempSoal()[static_cast<size_t>(engine->noSoal())];
-        const std::string option = right ? row[1] : row[2];
-        for (int k = 1; k <= OPTION_COUNT; ++k) {
-            auto* b = dynamic_cast<Clip*>(timeline().getChildByName("jawaban_" + std::to_string(k)));
-            if (b && b->getChildByName("jawaban_txt")->textContent() == option) {
-                click(*b);
-                return;
-            }
-        }
-        FAIL() << "not shown: " << option;
+        ASSERT_NE(quiz->engine(), nullptr);
+        QuizRig::answer(timeline(), *quiz->engine(), right);
     }
     void toRecap(int rightAnswers) {
         toQuestions();

@@ -247,3 +247,28 @@ TEST(ScoreSubmission, OneRequestAtATimeAndNoneOutlivesTheModule) {
     EXPECT_TRUE(rig.popups().empty());
     EXPECT_EQ(server.scores(SchoolApi::SAVE_DIAGNOSTIK).size(), 1u);
 }
+
+// The interactive recap averages the three set scores and sends the average with two decimals.
+TEST(ScoreSubmission, TheAverageIsShownAndSentWithTwoDecimals) {
+    struct Case {
+        double kuis4, kuis41, kuis42;
+        const char* average;
+    };
+    const Case cases[] = {
+        { 0, 0, 0, "0.00" }, { 100, 0, 0, "33.33" }, { 70, 80, 50, "66.67" }, { 100, 100, 100, "100.00" },
+    };
+    SchoolServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.average);
+        RecapRig rig(INTERACTIVE, &server);
+        rig.record.hasil_nilai_kuis4 = c.kuis4;
+        rig.record.hasil_nilai_kuis41 = c.kuis41;
+        rig.record.hasil_nilai_kuis42 = c.kuis42;
+        rig.submission->enterRecap();
+        EXPECT_EQ(rig.textOf("txtRata2"), c.average);
+        rig.send();
+        ASSERT_TRUE(rig.waitForPopup());
+        EXPECT_EQ(rig.title(rig.popups().back()), "Nilai Terkirim");
+        EXPECT_EQ(*server.scores(SchoolApi::SAVE_EVALUASI).back().field("nilai"), c.average);
+    }
+}
