@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
+#include <thread>
 
 #include "common/AppConstants.h"
 #include "platform/core/Log.h"
@@ -49,6 +51,10 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         rt->m_clock = std::make_unique<SteadyClock>();
     }
     rt->m_loop = std::make_unique<EventLoop>(*rt->m_clock);
+    if (options.randomSeed)
+        rt->m_loop->seedRandom(*options.randomSeed);
+    else if (!options.headless)
+        rt->m_loop->seedRandom(std::random_device {}());
     rt->m_stage = std::make_shared<Stage>();
     rt->m_services = std::make_unique<Services>();
     auto& s = *rt->m_services;

@@ -60,6 +60,13 @@ public:
     }
     // Why a watched frame failed (empty: none did).
     virtual std::string frameFault() const { return {}; }
+    // Stops the stand-in server (nothing listens on its port) or starts it again on the same port
+    // with the same data; returns once it is so, or false with the reason.
+    virtual bool setServerUp(bool up, std::string& error) {
+        (void)up;
+        error = "this run cannot stop or start its server";
+        return false;
+    }
 };
 
 } // namespace velunta::drive

@@ -1,6 +1,9 @@
 #include "app/drive/RuntimeDriveHost.h"
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 
 #include "app/Runtime.h"
 #include "app/drive/StageQuery.h"
@@ -11,8 +14,8 @@
 
 namespace velunta::drive {
 
-RuntimeDriveHost::RuntimeDriveHost(Runtime& runtime, std::string serverLogPath)
-    : m_runtime(runtime), m_server_log_path(std::move(serverLogPath)) {}
+RuntimeDriveHost::RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl)
+    : m_runtime(runtime), m_server_log_path(std::move(serverLogPath)), m_server_control(std::move(serverControl)) {}
 
 Stage& RuntimeDriveHost::stage() { return m_runtime.stage(); }
 
@@ -96,6 +99,35 @@ std::vector<LoggedRequest> RuntimeDriveHost::serverRequests() {
     if (m_server_log_path.empty())
         return {};
     return RequestLog::read(m_server_log_path);
+}
+
+bool RuntimeDriveHost::setServerUp(bool up, std::string& error) {
+    if (m_server_control.empty())
+        return DriveHost::setServerUp(up, error);
+    const std::string want = up ? "up" : "down";
+    const std::string wantFile = m_server_control + "/want";
+    {
+        std::ofstream out(wantFile + ".new", std::ios::trunc);
+        out << want << "\n";
+        if (!out) {
+            error = "cannot write " + wantFile;
+            return false;
+        }
+    }
+    if (std::rename((wantFile + ".new").c_str(), wantFile.c_str()) != 0) {
+        error = "cannot write " + wantFile;
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(SERVER_SWITCH_TIMEOUT_MS);
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream in(m_server_control + "/state");
+        std::string state;
+        if (in >> state && state == want)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    error = "the server is not " + want + " after " + std::to_string(SERVER_SWITCH_TIMEOUT_MS / 1000) + " s";
+    return false;
 }
 
 } // namespace velunta::drive

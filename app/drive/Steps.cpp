@@ -331,6 +331,35 @@ template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
                     std::to_string(requests.size()) + " requests)");
 }
 
+// The shown object's text, exactly.
+bool expectFieldStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (o->textContent() == a.text(1))
+        return true;
+    return run.fail("text of '" + a.text(0) + "' is \"" + o->textContent() + "\"");
+}
+
+// The shown object's own alpha (not multiplied down the tree), within 0.01.
+bool expectAlphaStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (std::abs(o->alpha() - a.number(1)) <= 0.01)
+        return true;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "alpha of '%s' is %.3f", a.text(0).c_str(), o->alpha());
+    return run.fail(buf);
+}
+
+bool serverStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.setServerUp(a.text(0) == "up", error))
+        return run.fail(error);
+    return true;
+}
+
 bool expectExitStep(StepRun& run, const StepArgs& a) {
     int code = -1;
     if (!run.host.exitRequested(code))
@@ -446,6 +475,13 @@ const StepTable& steps() {
           expectRequestStep<true> },
         { "expect-no-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received no such request (as for expect-request)", expectRequestStep<false> },
+        { "expect-field", { text("NAME"), text("TEXT") }, "the shown object NAME's text is exactly TEXT",
+          expectFieldStep },
+        { "expect-alpha", { text("NAME"), number("ALPHA") }, "the shown object NAME has its own alpha ALPHA, within 0.01",
+          expectAlphaStep },
+        { "server", { text("STATE").oneOf({ "down", "up" }) },
+          "stops the stand-in server (nothing listens on its port) or starts it again with the same port and data",
+          serverStep },
         { "expect-exit", { number("CODE") }, "the app asked to end with CODE", expectExitStep },
         { "expect-no-exit", {}, "the app did not ask to end", expectNoExitStep },
         { "expect-colour", { number("X"), number("Y"), number("W"), number("H"), text("RRGGBB") },
