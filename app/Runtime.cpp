@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <random>
 
+#include "common/AppConstants.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Platform.h"
@@ -15,6 +17,7 @@
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/video/VideoRoster.h"
 #include "platform/window/InputPump.h"
 #include "platform/window/Window.h"
 
@@ -31,6 +34,8 @@ struct Runtime::Services {
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<TweenEngine> tweens;
+    // Outlives the modules: every player leaves it when its module's scope closes it.
+    VideoRoster videos;
     std::unique_ptr<ModuleLoader> modules;
 };
 
@@ -46,6 +51,10 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         rt->m_clock = std::make_unique<SteadyClock>();
     }
     rt->m_loop = std::make_unique<EventLoop>(*rt->m_clock);
+    if (options.randomSeed)
+        rt->m_loop->seedRandom(*options.randomSeed);
+    else if (!options.headless)
+        rt->m_loop->seedRandom(std::random_device {}());
     rt->m_stage = std::make_shared<Stage>();
     rt->m_services = std::make_unique<Services>();
     auto& s = *rt->m_services;
@@ -62,6 +71,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
             return nullptr;
         s.renderer = &s.window->renderer();
     }
+    s.renderer->setBackgroundColour(STAGE_COLOUR);
     s.input = std::make_unique<InputPump>(*rt->m_stage);
     s.input->setWindow(s.window.get());
     EventLoop* loop = rt->m_loop.get();
@@ -69,8 +79,24 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     Renderer* renderer = s.renderer;
     Stage* stage = rt->m_stage.get();
     InputPump* input = s.input.get();
-    if (!options.headless)
+    // Headless input comes straight to the stage between frames; the pump still sends over and out
+    // for a tree that changed under the pointer, as it does in a window.
+    if (options.headless)
+        rt->m_loop->setInputPump([input] { input->refreshStillPointer(); });
+    else
         rt->m_loop->setInputPump([input] { input->pump(); });
+    if (s.window) {
+        // In real time the loop waits between frames for the window's input; work posted by a
+        // worker wakes that wait with an event of our own, which the pump passes over.
+        rt->m_loop->setInputWaiter([input](int timeoutMs) { return input->waitForInput(timeoutMs); });
+        const Uint32 wake = SDL_RegisterEvents(1);
+        if (wake != static_cast<Uint32>(-1))
+            rt->m_loop->setPostWaker([wake] {
+                SDL_Event e {};
+                e.type = wake;
+                SDL_PushEvent(&e);
+            });
+    }
     const int64_t drawEvery = options.headless ? std::max(1, options.headlessDrawEvery) : 1;
     const int64_t* frameIndex = &rt->m_frame_index;
     rt->m_loop->setRenderer([renderer, stage, drawEvery, frameIndex, firstDrawn = false]() mutable {
@@ -105,6 +131,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.fonts = s.fonts.get();
     p.window = s.window.get();
     p.tweens = s.tweens.get();
+    p.videos = &s.videos;
     p.modules = s.modules.get();
     if (!options.serverHost.empty())
         p.serverHost = options.serverHost;
@@ -112,6 +139,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
 }
 
 Runtime::~Runtime() {
+    if (m_loop)
+        m_loop->setPostWaker(nullptr); // workers may still post while the window goes
     if (m_stage)
         m_stage->removeChildren();
     if (m_services && m_services->input)
@@ -136,6 +165,7 @@ Runtime::~Runtime() {
 Renderer& Runtime::renderer() { return *m_services->renderer; }
 Mixer& Runtime::mixer() { return *m_services->mixer; }
 Files& Runtime::files() { return *m_services->files; }
+const VideoRoster& Runtime::videos() const { return m_services->videos; }
 
 int Runtime::runRealtime() { return m_loop->runRealtime(); }
 

@@ -57,9 +57,23 @@ void EventLoop::removePoller(Id id) { m_pollers.erase(id); }
 void EventLoop::post(std::function<void()> fn) {
     {
         std::lock_guard lock(m_post_mutex);
+        // Into an empty queue only: until the main thread takes the queue, it is already awake
+        // or about to find work waiting.
+        if (m_posted.empty() && m_post_waker)
+            m_post_waker();
         m_posted.push_back(std::move(fn));
     }
     m_post_cv.notify_all();
+}
+
+void EventLoop::setPostWaker(std::function<void()> fn) {
+    std::lock_guard lock(m_post_mutex);
+    m_post_waker = std::move(fn);
+}
+
+bool EventLoop::hasPosted() const {
+    std::lock_guard lock(m_post_mutex);
+    return !m_posted.empty();
 }
 
 void EventLoop::deferToEndOfTurn(std::function<void()> fn) { m_deferred.push_back(std::move(fn)); }
@@ -100,15 +114,29 @@ int EventLoop::runRealtime() {
     while (!m_exit_requested) {
         runTurn();
         next += period;
-        while (!m_exit_requested && steady_clock::now() < next) {
-            if (waitForPostUntil(next))
-                runCompletions();
-        }
+        runBetweenTurns(next);
         const auto now = steady_clock::now();
         if (now > next)
             next = now; // running late: no burst of turns to catch up
     }
     return m_exit_code;
+}
+
+void EventLoop::runBetweenTurns(std::chrono::steady_clock::time_point due) {
+    using namespace std::chrono;
+    for (auto now = steady_clock::now(); now < due && !m_exit_requested; now = steady_clock::now()) {
+        if (hasPosted()) {
+            runCompletions();
+        } else if (m_input_waiter) {
+            // Input is handled as it arrives, so a dragged card that asks for a redraw follows the
+            // pointer between frames; posted work wakes the waiter through the post waker.
+            const auto left = duration_cast<milliseconds>(due - now).count() + 1;
+            if (m_input_waiter(static_cast<int>(left)))
+                runInput();
+        } else if (waitForPostUntil(due)) {
+            runCompletions();
+        }
+    }
 }
 
 bool EventLoop::waitForIdle(int timeoutMs) {
@@ -199,9 +227,22 @@ void EventLoop::runTurn() {
     runTimers();
     runPostedAndPollers();
     runFrameHandlers();
+    render();
+    runDeferred();
+}
+
+void EventLoop::runInput() {
+    if (m_input)
+        guard(m_input, "INPUT");
+    if (m_redraw_requested)
+        render();
+    runDeferred();
+}
+
+void EventLoop::render() {
+    m_redraw_requested = false; // this drawing shows whatever was asked for
     if (m_render)
         guard(m_render, "RENDER");
-    runDeferred();
 }
 
 double EventLoop::random() {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/EventLoop.h"
@@ -30,10 +33,30 @@ TEST(EventLoop, TurnRunsTimersThenCompletionsThenFrameHandlersThenRender) {
 }
 
 // In real time, a chain of steps that hops to a worker and back runs each completion as soon as it
-// is posted, between frames, not one step a frame; the turns keep their order meanwhile.
-TEST(EventLoop, RealtimeRunsPostedCompletionsBetweenFrames) {
+// is posted, between frames, not one step a frame; the turns keep their order meanwhile. With a
+// window the loop waits for its input between frames, and a post wakes that wait.
+class RealtimeLoop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RealtimeLoop, RunsPostedCompletionsBetweenFrames) {
     SteadyClock clock;
     EventLoop loop(clock);
+    std::mutex m;
+    std::condition_variable cv;
+    bool woken = false;
+    int inputs = 0;
+    if (GetParam()) {
+        loop.setInputPump([&] { ++inputs; });
+        loop.setInputWaiter([&](int timeoutMs) {
+            std::unique_lock lock(m);
+            cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return woken; });
+            return std::exchange(woken, false);
+        });
+        loop.setPostWaker([&] {
+            std::lock_guard lock(m);
+            woken = true;
+            cv.notify_all();
+        });
+    }
     constexpr int STEPS = 30;
     int done = 0;
     std::vector<std::thread> workers;
@@ -51,13 +74,19 @@ TEST(EventLoop, RealtimeRunsPostedCompletionsBetweenFrames) {
     EXPECT_EQ(loop.runRealtime(), 7);
     for (auto& w : workers)
         w.join();
+    loop.setPostWaker(nullptr);
     EXPECT_EQ(done, STEPS);
     // One step a frame would have taken STEPS turns.
     EXPECT_LT(loop.turnCount(), static_cast<uint64_t>(STEPS / 2));
     ASSERT_GE(order.size(), 2u);
     for (size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(order[i], i % 2 ? "render" : "frame");
+    if (GetParam())
+        EXPECT_GE(inputs, static_cast<int>(loop.turnCount())); // the pump ran for every wake too
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, RealtimeLoop, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ForInputAndPosts" : "ForPosts"; });
 
 TEST(EventLoop, TimersFireInDueOrderAndOnlyWhenDue) {
     ManualClock clock;
@@ -117,4 +146,39 @@ TEST(EventLoop, RandomIsSeedableAndInRange) {
         EXPECT_GE(x, 0.0);
         EXPECT_LT(x, 1.0);
     }
+}
+
+TEST(EventLoop, InputBetweenTurnsDrawsOnlyWhenAHandlerAsksAndRunsNothingElse) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    std::vector<std::string> order;
+    bool ask = false;
+    loop.setInputPump([&] {
+        order.push_back("input");
+        if (ask)
+            loop.requestRedraw();
+    });
+    loop.setRenderer([&] { order.push_back("render"); });
+    loop.addFrameHandler([&] { order.push_back("frame"); });
+    loop.setTimeout(0, [&] { order.push_back("timer"); });
+    loop.post([&] { order.push_back("posted"); });
+
+    loop.runInput();
+    EXPECT_EQ(order, (std::vector<std::string> { "input" })) << "nothing asked: no drawing";
+    order.clear();
+    ask = true;
+    loop.deferToEndOfTurn([&] { order.push_back("deferred"); });
+    loop.runInput();
+    EXPECT_EQ(order, (std::vector<std::string> { "input", "render", "deferred" }));
+    EXPECT_FALSE(loop.redrawRequested());
+
+    // The turn's own drawing answers a request made during the turn; the next input draws only
+    // when asked again.
+    order.clear();
+    ask = false;
+    loop.addFrameHandler([&] { loop.requestRedraw(); });
+    loop.runTurn();
+    EXPECT_EQ(order, (std::vector<std::string> { "input", "timer", "posted", "frame", "render" }));
+    loop.runInput();
+    EXPECT_FALSE(loop.redrawRequested());
 }
