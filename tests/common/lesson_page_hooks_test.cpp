@@ -195,7 +195,7 @@ TEST(LessonPageExit, TargetAndRateOrAlphaOnly) {
 TEST(LessonPageTimed, TheFirstNarrationStartsTheClockAndABackgroundCanEaseIn) {
     LessonRig rig;
     auto spec = twoCards();
-    spec.stretched = { "image/bg.png", 0.025f, 0.045f };
+    spec.stretched = { "image/bg.png", 0.045f, BackgroundFade::Eased };
     spec.pageClock = PageClockStart::FirstNarration;
     spec.endRule = EndRule::None;
     spec.rows = { { "m11_showA", 300, { "m11_a" }, Entrance::SlideX, -90, 0.1f, -1, -1, CueClock::Timed } };
