@@ -81,8 +81,9 @@ TEST_P(RealtimeLoop, RunsPostedCompletionsBetweenFrames) {
     ASSERT_GE(order.size(), 2u);
     for (size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(order[i], i % 2 ? "render" : "frame");
-    if (GetParam())
+    if (GetParam()) {
         EXPECT_GE(inputs, static_cast<int>(loop.turnCount())); // the pump ran for every wake too
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, RealtimeLoop, ::testing::Bool(),
