@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -82,6 +83,19 @@ PixelSummary summarise(const void* pixels, int width, int height, int stride) {
     return s;
 }
 
+// Each premultiplied channel value c under alpha a, as straight alpha: min(255, round(c * 255 / a)),
+// looked up at [a * 256 + c] rather than divided for every channel of every pixel.
+const std::array<uint8_t, 256 * 256>& straightChannels() {
+    static const std::array<uint8_t, 256 * 256> table = [] {
+        std::array<uint8_t, 256 * 256> t {};
+        for (uint32_t a = 1; a < 256; ++a)
+            for (uint32_t c = 0; c < 256; ++c)
+                t[a * 256 + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+        return t;
+    }();
+    return table;
+}
+
 // Premultiplied to straight alpha.
 uint32_t unpremultiplied(uint32_t p) {
     const uint32_t a = p >> 24;
@@ -89,8 +103,8 @@ uint32_t unpremultiplied(uint32_t p) {
         return 0;
     if (a == 255 || (p & 0xFFFFFF) == 0) // opaque, or black (a shadow)
         return p;
-    auto un = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
-    return a << 24 | un(16) << 16 | un(8) << 8 | un(0);
+    const uint8_t* un = straightChannels().data() + a * 256;
+    return a << 24 | uint32_t(un[(p >> 16) & 0xFF]) << 16 | uint32_t(un[(p >> 8) & 0xFF]) << 8 | un[p & 0xFF];
 }
 
 bool axisAligned(const Point (&c)[4]) {
@@ -328,8 +342,15 @@ void Renderer::writeGeneral(SDL_Texture* tex, const void* pixels, int width, int
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * stride);
         uint32_t* out = m_scratch.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            out[x] = unpremultiplied(row[x]);
+        // Runs of one pixel value (a tint's inside, a shadow's clear margin) are converted once.
+        uint32_t in = 0, converted = 0;
+        for (int x = 0; x < width; ++x) {
+            if (row[x] != in) {
+                in = row[x];
+                converted = unpremultiplied(in);
+            }
+            out[x] = converted;
+        }
     }
     SDL_UpdateTexture(tex, nullptr, m_scratch.data(), width * 4);
 }
