@@ -10,7 +10,19 @@ namespace velunta {
 // Once per process, before the run's threads start.
 void configureAllocator();
 
-// Gives the free pages of every heap back to the system: after a module's close.
+// Gives what the keepers hold and the free pages of every heap back to the system: after a
+// module's close. Main thread.
 void returnFreedMemory();
+
+// Something that keeps freed memory a while for reuse (the renderer's texture pool) and lets go of
+// it when returnFreedMemory() runs. Main thread; a keeper removes itself before it goes.
+class FreedMemoryKeeper {
+public:
+    FreedMemoryKeeper();
+    virtual ~FreedMemoryKeeper();
+    FreedMemoryKeeper(const FreedMemoryKeeper&) = delete;
+    FreedMemoryKeeper& operator=(const FreedMemoryKeeper&) = delete;
+    virtual void letGo() = 0;
+};
 
 } // namespace velunta

@@ -16,10 +16,10 @@ namespace {
 
 // Clear memory for one raster. Rasters up to the stage's size share one buffer, kept between them:
 // a new one each time would be fresh memory that the system must first supply, milliseconds for a
-// full-stage tint. Larger ones get memory of their own in `own`. Main thread only.
+// full-stage tint. Larger ones get memory of their own in `own`. One buffer per drawing thread.
 unsigned char* rasterMemory(size_t bytes, std::vector<unsigned char>& own) {
     constexpr size_t KEPT_BYTES = (Stage::WIDTH + 16) * (Stage::HEIGHT + 16) * 4;
-    static std::vector<unsigned char> kept;
+    thread_local std::vector<unsigned char> kept;
     std::vector<unsigned char>& buffer = bytes <= KEPT_BYTES ? kept : own;
     if (buffer.size() < bytes)
         buffer.resize(bytes);

@@ -6,9 +6,13 @@
 
 namespace velunta {
 
-TexturePool::~TexturePool() {
+TexturePool::~TexturePool() { clear(); }
+
+void TexturePool::clear() {
     for (auto& k : m_kept)
         SDL_DestroyTexture(k.texture);
+    m_kept.clear();
+    m_bytes = 0;
 }
 
 void TexturePool::giveBack(SDL_Texture* texture) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Memory.h"
 #include "platform/display/RenderContext.h"
 
 struct SDL_Renderer;
@@ -15,8 +16,9 @@ namespace velunta {
 // with pictures of the same sizes (full-stage backgrounds and tints above all), and a new texture's
 // memory is fresh pages that the system must first supply: milliseconds for one full-stage texture
 // in the frame that first draws a page. At most MAX_BYTES are kept, none longer than MAX_AGE
-// frames; what the pool keeps it destroys with itself (while its SDL renderer is alive).
-class TexturePool final : public TextureKeeper {
+// frames, and none once a module has closed (returnFreedMemory); what the pool keeps it destroys
+// with itself (while its SDL renderer is alive).
+class TexturePool final : public TextureKeeper, private FreedMemoryKeeper {
 public:
     static constexpr size_t MAX_BYTES { 24u * 1024 * 1024 };
     static constexpr uint64_t MAX_AGE { 150 };
@@ -32,11 +34,14 @@ public:
     SDL_Texture* take(uint32_t format, int width, int height);
     // One frame later: what has waited MAX_AGE frames is destroyed.
     void age();
+    // Destroys every kept texture.
+    void clear();
 
     size_t keptBytes() const { return m_bytes; }
     size_t keptCount() const { return m_kept.size(); }
 
 private:
+    void letGo() override { clear(); }
     struct Kept {
         SDL_Texture* texture { nullptr };
         uint32_t format { 0 };

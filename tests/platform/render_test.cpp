@@ -6,6 +6,7 @@
 #include "RenderFixture.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Container.h"
+#include "platform/core/Memory.h"
 #include "platform/render/TexturePool.h"
 
 using namespace velunta;
@@ -430,6 +431,11 @@ TEST(TexturePoolTest, KeepsGivenBackTexturesForALittleWhileWithinItsBytes) {
             pool.giveBack(pool.take(SDL_PIXELFORMAT_ARGB8888, side, side + static_cast<int>(i)));
         EXPECT_LE(pool.keptBytes(), TexturePool::MAX_BYTES);
         EXPECT_LT(pool.keptCount(), TexturePool::MAX_BYTES / (side * side * 4) + 1);
+
+        // A module's close gives every kept texture back.
+        returnFreedMemory();
+        EXPECT_EQ(pool.keptCount(), 0u);
+        EXPECT_EQ(pool.keptBytes(), 0u);
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(out);
