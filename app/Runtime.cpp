@@ -6,6 +6,7 @@
 #include <random>
 
 #include "common/AppConstants.h"
+#include "platform/core/LazyLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Platform.h"
@@ -99,10 +100,15 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     }
     const int64_t drawEvery = options.headless ? std::max(1, options.headlessDrawEvery) : 1;
     const int64_t* frameIndex = &rt->m_frame_index;
+    // In real time the libraries that workers open on first use wait for the first frame, not it
+    // for them. (On the manual clock a frame's turn waits for the work in flight instead.)
+    if (!rt->m_manual)
+        LazyLibrary::holdOpeningUntilFirstFrame();
     rt->m_loop->setRenderer([renderer, stage, drawEvery, frameIndex, firstDrawn = false]() mutable {
         if (*frameIndex % drawEvery == 0 && renderer->renderFrame(*stage) && !firstDrawn) {
             firstDrawn = true;
             trace("FIRST FRAME DRAWN");
+            LazyLibrary::firstFrameShown();
         }
     });
 
@@ -139,6 +145,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
 }
 
 Runtime::~Runtime() {
+    LazyLibrary::firstFrameShown(); // or none will come: nothing waits for it any more
     if (m_loop)
         m_loop->setPostWaker(nullptr); // workers may still post while the window goes
     if (m_stage)

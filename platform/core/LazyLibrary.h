@@ -29,6 +29,14 @@ public:
     // Why the library or a function of it is not there.
     const std::string& error() const { return m_error; }
 
+    // Start-up: a library opened from another thread than the one that calls this waits for
+    // firstFrameShown(), at most FIRST_FRAME_WAIT_MS. Mapping a library and its dozens of
+    // dependencies holds the process's memory map, which the first frame's fresh pages need:
+    // opened side by side, the two take twice as long. Called once by the app at its start.
+    static void holdOpeningUntilFirstFrame();
+    static void firstFrameShown();
+    static constexpr int FIRST_FRAME_WAIT_MS = 500;
+
 private:
     void* symbol(const char* name);
 
