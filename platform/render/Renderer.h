@@ -60,6 +60,9 @@ public:
     bool premultipliedBlending() const { return m_premultiplied; }
     // How many times a filtered object has been rasterised and blurred (the cache's misses).
     uint64_t filterRasterCount() const { return m_filter_rasters; }
+    // How many textures have been made from pixels (pictures, shape and text rasters, filter
+    // results): a scene whose art only moves leaves it standing once everything has been drawn.
+    uint64_t textureUploads() const { return m_uploads; }
 
 private:
     Renderer() = default;
@@ -93,6 +96,7 @@ private:
     uint64_t m_last_generation { 0 };
     uint64_t m_draw_calls { 0 };
     uint64_t m_filter_rasters { 0 };
+    uint64_t m_uploads { 0 };
     uint32_t m_background { 0xFFFFFF };
     // Entries stay put while nested filtered objects add theirs.
     std::unordered_map<const DisplayObject*, std::unique_ptr<FilterEntry>> m_filter_cache;

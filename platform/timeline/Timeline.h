@@ -37,7 +37,10 @@ struct Span {
     int first { 1 };
     int last { 1 };
     std::function<DisplayObjectPtr()> factory;
-    std::vector<Keyframe> keys; // by frame, each pose complete up to what no earlier key set
+    // By frame. Every key sets every property that any key of the span sets: before its first key
+    // a property holds that key's value, after a key it holds until the next key changes it.
+    std::vector<Keyframe> keys;
+    int layer { 0 }; // higher layers lie above lower ones
 };
 
 // An authored timeline: frames numbered from 1, labels, one script per frame and placed objects.
@@ -48,13 +51,14 @@ struct Timeline {
     int totalFrames { 1 };
     std::map<std::string, int> labels;
     std::map<int, Script> scripts;
-    std::vector<Span> spans; // in z order: earlier spans lie beneath later ones
+    std::vector<Span> spans; // in z order (by layer, then as placed): earlier spans lie beneath later ones
 
     // The label on exactly this frame, or the nearest one before it ("" if none).
     std::string labelAt(int frame) const;
     // The frame of a label, or 0.
     int frameOf(const std::string& label) const;
-    // The pose of a span's object on a frame (interpolated between its keyframes), if it has keys.
+    // The pose of a span's object on a frame (interpolated between its keyframes), if it has keys:
+    // a function of the frame alone, however the playhead came there.
     static std::optional<Pose> poseAt(const Span& span, int frame);
 };
 

@@ -55,23 +55,47 @@ SpanBuilder& SpanBuilder::key(int frame, Pose pose, Ease ease) {
     return *this;
 }
 
-std::shared_ptr<const Timeline> TimelineBuilder::build() {
-    // Each key carries forward what it leaves unset, so interpolation only ever sees whole poses
-    // (apart from properties no key up to that point has set).
-    for (auto& span : m_timeline->spans) {
-        for (size_t i = 1; i < span.keys.size(); ++i) {
-            const Pose& prev = span.keys[i - 1].pose;
-            Pose& p = span.keys[i].pose;
-            if (!p.x) p.x = prev.x;
-            if (!p.y) p.y = prev.y;
-            if (!p.scaleX) p.scaleX = prev.scaleX;
-            if (!p.scaleY) p.scaleY = prev.scaleY;
-            if (!p.rotation) p.rotation = prev.rotation;
-            if (!p.alpha) p.alpha = prev.alpha;
-        }
+SpanBuilder& SpanBuilder::layer(int depth) {
+    m_owner.m_timeline->spans[m_index].layer = depth;
+    return *this;
+}
+
+int SpanBuilder::lastKeyFrame() const {
+    const Span& span = m_owner.m_timeline->spans[m_index];
+    return span.keys.empty() ? span.first : span.keys.back().frame;
+}
+
+namespace {
+
+// Every pose member, for walks over all of them.
+constexpr std::optional<float> Pose::*POSE_MEMBERS[] = { &Pose::x,        &Pose::y,        &Pose::scaleX,
+                                                         &Pose::scaleY,   &Pose::rotation, &Pose::alpha };
+
+// Each key carries forward what it leaves unset, and before the first key that sets a property
+// that key's value holds, so interpolation only ever sees whole poses and a frame's pose never
+// depends on the frames shown before it.
+void completeKeys(Span& span) {
+    auto& keys = span.keys;
+    for (auto member : POSE_MEMBERS) {
+        auto first = std::find_if(keys.begin(), keys.end(), [member](const Keyframe& k) { return (k.pose.*member).has_value(); });
+        if (first == keys.end())
+            continue;
+        for (auto it = keys.begin(); it != first; ++it)
+            it->pose.*member = first->pose.*member;
+        for (auto it = std::next(first); it != keys.end(); ++it)
+            if (!(it->pose.*member))
+                it->pose.*member = std::prev(it)->pose.*member;
     }
-    auto done = std::move(m_timeline);
-    m_timeline = std::make_shared<Timeline>(*done); // the builder stays usable
+}
+
+} // namespace
+
+std::shared_ptr<const Timeline> TimelineBuilder::build() {
+    auto done = std::make_shared<Timeline>(*m_timeline);
+    for (auto& span : done->spans)
+        completeKeys(span);
+    std::stable_sort(done->spans.begin(), done->spans.end(),
+                     [](const Span& a, const Span& b) { return a.layer < b.layer; });
     return done;
 }
 

@@ -12,8 +12,15 @@ class TimelineBuilder;
 // Adds keyframes to one placed object; `key` calls chain.
 class SpanBuilder {
 public:
-    // A keyframe on `frame` (inside the span); `ease` shapes the motion to the next keyframe.
+    // A keyframe on `frame` (inside the span); `ease` shapes the motion to the next keyframe. A
+    // second key on the same frame replaces the first.
     SpanBuilder& key(int frame, Pose pose, Ease ease = Ease::Linear);
+    // The span's depth layer (0 by default): it lies above every span of a lower layer and below
+    // every span of a higher one, whatever the order of placing; within a layer, later placements
+    // lie above earlier ones.
+    SpanBuilder& layer(int depth);
+    // The frame of the span's last key (its first frame when it has none), for motion that follows on.
+    int lastKeyFrame() const;
 
 private:
     friend class TimelineBuilder;
@@ -28,10 +35,13 @@ private:
 //   b.label(1, "halaman1").script(1, [](Clip& c) { c.stop(); });
 //   b.place("btn_lanjut", 7, 11, makeButton).key(7, { .x = 1100, .y = 640 });
 //   b.place("judul", 1, 30, makeTitle)
+//       .layer(2)
 //       .key(1, { .y = -80, .alpha = 0 }, Ease::StrongOut)
 //       .key(12, { .y = 40, .alpha = 1 });
 //   auto timeline = b.build();
 //
+// The placed values are a pure function of the frame: a clip that plays to frame N, one that goes
+// to N from anywhere and one that starts at N all show the same poses in the same depth order.
 // Frames out of range, spans that end before they begin and keys outside their span throw
 // std::invalid_argument at once, so a mistake shows when the module starts, not on some later frame.
 class TimelineBuilder {
@@ -44,6 +54,7 @@ public:
     // Later placements lie above earlier ones.
     SpanBuilder place(std::string name, int first, int last, std::function<DisplayObjectPtr()> factory);
 
+    // The timeline as declared so far; the builder stays usable and unchanged.
     std::shared_ptr<const Timeline> build();
 
 private:
