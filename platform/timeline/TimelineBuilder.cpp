@@ -5,6 +5,14 @@
 
 namespace velunta {
 
+namespace {
+
+// Every pose member, for walks over all of them.
+constexpr std::optional<float> Pose::*POSE_MEMBERS[] = { &Pose::x,      &Pose::y,        &Pose::scaleX,
+                                                         &Pose::scaleY, &Pose::rotation, &Pose::alpha };
+
+} // namespace
+
 TimelineBuilder::TimelineBuilder(int totalFrames) : m_timeline(std::make_shared<Timeline>()) {
     if (totalFrames < 1)
         throw std::invalid_argument("timeline needs at least one frame");
@@ -42,16 +50,21 @@ SpanBuilder TimelineBuilder::place(std::string name, int first, int last, std::f
     return SpanBuilder(*this, m_timeline->spans.size() - 1);
 }
 
-SpanBuilder& SpanBuilder::key(int frame, Pose pose, Ease ease) {
+SpanBuilder& SpanBuilder::key(int frame, Pose pose, std::optional<Ease> ease) {
     Span& span = m_owner.m_timeline->spans[m_index];
     if (frame < span.first || frame > span.last)
         throw std::invalid_argument("key: frame " + std::to_string(frame) + " is outside the span of " + span.name);
     auto& keys = span.keys;
     auto it = std::find_if(keys.begin(), keys.end(), [frame](const Keyframe& k) { return k.frame >= frame; });
-    if (it != keys.end() && it->frame == frame)
-        *it = Keyframe { frame, pose, ease };
-    else
-        keys.insert(it, Keyframe { frame, pose, ease });
+    if (it == keys.end() || it->frame != frame) {
+        keys.insert(it, Keyframe { frame, pose, ease.value_or(Ease::Linear) });
+        return *this;
+    }
+    for (auto member : POSE_MEMBERS)
+        if (pose.*member)
+            it->pose.*member = pose.*member;
+    if (ease)
+        it->ease = *ease;
     return *this;
 }
 
@@ -67,17 +80,14 @@ int SpanBuilder::lastKeyFrame() const {
 
 namespace {
 
-// Every pose member, for walks over all of them.
-constexpr std::optional<float> Pose::*POSE_MEMBERS[] = { &Pose::x,        &Pose::y,        &Pose::scaleX,
-                                                         &Pose::scaleY,   &Pose::rotation, &Pose::alpha };
-
 // Each key carries forward what it leaves unset, and before the first key that sets a property
 // that key's value holds, so interpolation only ever sees whole poses and a frame's pose never
 // depends on the frames shown before it.
 void completeKeys(Span& span) {
     auto& keys = span.keys;
     for (auto member : POSE_MEMBERS) {
-        auto first = std::find_if(keys.begin(), keys.end(), [member](const Keyframe& k) { return (k.pose.*member).has_value(); });
+        auto first = std::find_if(keys.begin(), keys.end(),
+                                  [member](const Keyframe& k) { return (k.pose.*member).has_value(); });
         if (first == keys.end())
             continue;
         for (auto it = keys.begin(); it != first; ++it)

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/timeline/Timeline.h"
@@ -12,9 +13,11 @@ class TimelineBuilder;
 // Adds keyframes to one placed object; `key` calls chain.
 class SpanBuilder {
 public:
-    // A keyframe on `frame` (inside the span); `ease` shapes the motion to the next keyframe. A
-    // second key on the same frame replaces the first.
-    SpanBuilder& key(int frame, Pose pose, Ease ease = Ease::Linear);
+    // A keyframe on `frame` (inside the span); `ease` shapes the motion to the next keyframe
+    // (linear when no key on that frame names one). A second key on the same frame adds to the
+    // first: what it sets replaces, what it leaves unset stays, and its ease, when it names one,
+    // replaces the first's. So motions that meet on a frame can be declared one after the other.
+    SpanBuilder& key(int frame, Pose pose, std::optional<Ease> ease = std::nullopt);
     // The span's depth layer (0 by default): it lies above every span of a lower layer and below
     // every span of a higher one, whatever the order of placing; within a layer, later placements
     // lie above earlier ones.

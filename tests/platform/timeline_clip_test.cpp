@@ -285,7 +285,8 @@ TEST(ClipSpans, AFrameLooksTheSameHoweverThePlayheadCameThere) {
         .key(10, { .x = 900, .alpha = 0 }, Ease::StrongOut)
         .key(25, { .x = 600, .alpha = 1 })
         .key(40, { .rotation = 10 }, Ease::BackOut) // rotation is first keyed here: 10 before it too
-        .key(50, { .rotation = -10, .alpha = 0 });
+        .key(50, { .rotation = -10, .alpha = 0 })
+        .key(40, { .y = 20 }); // adds to the key on 40, whose ease stays
     b.place("langit", 1, 60, obj).layer(0).key(1, { .alpha = 0 }).key(30, { .alpha = 1 });
     b.place("daun", 5, 60, obj).layer(1);
     b.place("daun_ayun", 5, 60, obj)
@@ -330,8 +331,11 @@ TEST(ClipSpans, AFrameLooksTheSameHoweverThePlayheadCameThere) {
     EXPECT_EQ(order, "langit daun daun_ayun kartu ") << "by layer, then as placed";
     auto* kartu = fresh->getChildByName("kartu");
     EXPECT_FLOAT_EQ(kartu->x(), 600);
+    EXPECT_FLOAT_EQ(kartu->y(), 20);
+    EXPECT_NEAR(kartu->rotation(), 10 - 20 * 1.0876975, 1e-4);
     fresh->gotoAndStop(12);
     EXPECT_FLOAT_EQ(kartu->rotation(), 10);
+    EXPECT_FLOAT_EQ(kartu->y(), 20);
     EXPECT_EQ(fresh->getChildIndex(fresh->getChildByName("judul")), 4) << "placed after kartu on its layer";
     EXPECT_EQ(fresh->getChildIndex(fresh->getChildByName("kartu")), 3);
 }
