@@ -27,10 +27,44 @@ static std::optional<float> mix(const std::optional<float>& a, const std::option
     return static_cast<float>(easeBetween(ease, *a, *b, t));
 }
 
+namespace {
+
+// One property on its own track: between the keys that set it.
+std::optional<float> trackValue(const std::vector<Keyframe>& keys, size_t index, int frame) {
+    const auto member = POSE_MEMBERS[index];
+    const Keyframe* before = nullptr;
+    const Keyframe* after = nullptr;
+    for (const Keyframe& k : keys) {
+        if (!(k.pose.*member))
+            continue;
+        if (k.frame <= frame) {
+            before = &k;
+        } else {
+            after = &k;
+            break;
+        }
+    }
+    if (!before)
+        return after ? after->pose.*member : std::nullopt;
+    if (!after)
+        return before->pose.*member;
+    const double t = static_cast<double>(frame - before->frame) / static_cast<double>(after->frame - before->frame);
+    return static_cast<float>(
+        easeBetween(before->trackEases[index], *(before->pose.*member), *(after->pose.*member), t));
+}
+
+} // namespace
+
 std::optional<Pose> Timeline::poseAt(const Span& span, int frame) {
     const auto& keys = span.keys;
     if (keys.empty())
         return std::nullopt;
+    if (span.tracks) {
+        Pose p;
+        for (size_t i = 0; i < POSE_MEMBER_COUNT; ++i)
+            p.*POSE_MEMBERS[i] = trackValue(keys, i, frame);
+        return p;
+    }
     if (frame <= keys.front().frame)
         return keys.front().pose;
     for (size_t i = 0; i + 1 < keys.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,11 +25,18 @@ struct Pose {
     std::optional<float> alpha {};
 };
 
+// Every property of a pose, for walks over all of them.
+inline constexpr std::optional<float> Pose::*POSE_MEMBERS[] = { &Pose::x,      &Pose::y,        &Pose::scaleX,
+                                                                &Pose::scaleY, &Pose::rotation, &Pose::alpha };
+inline constexpr size_t POSE_MEMBER_COUNT = std::size(POSE_MEMBERS);
+
 struct Keyframe {
     int frame { 1 };
     Pose pose;
     // How the motion runs from this keyframe to the next one.
     Ease ease { Ease::Linear };
+    // On tracks, each property's own ease to its next key (in the order of POSE_MEMBERS).
+    std::array<Ease, POSE_MEMBER_COUNT> trackEases {};
 };
 
 // An object placed by instance name on frames first..last: made by its factory when the playhead
@@ -37,9 +46,13 @@ struct Span {
     int first { 1 };
     int last { 1 };
     std::function<DisplayObjectPtr()> factory;
-    // By frame. Every key sets every property that any key of the span sets: before its first key
-    // a property holds that key's value, after a key it holds until the next key changes it.
+    // By frame. As keyframes (the default), every key sets every property that any key of the
+    // span sets: before its first key a property holds that key's value, after a key it holds
+    // until the next key changes it. As tracks, each property moves between the keys that set it
+    // (eased as the earlier one says), whatever keys of other properties lie between them; before
+    // its first key and after its last it holds.
     std::vector<Keyframe> keys;
+    bool tracks { false };
     int layer { 0 }; // higher layers lie above lower ones
 };
 

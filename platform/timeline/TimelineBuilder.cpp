@@ -7,9 +7,23 @@ namespace velunta {
 
 namespace {
 
-// Every pose member, for walks over all of them.
-constexpr std::optional<float> Pose::*POSE_MEMBERS[] = { &Pose::x,      &Pose::y,        &Pose::scaleX,
-                                                         &Pose::scaleY, &Pose::rotation, &Pose::alpha };
+// Each key carries forward what it leaves unset, and before the first key that sets a property
+// that key's value holds, so interpolation only ever sees whole poses and a frame's pose never
+// depends on the frames shown before it.
+void completeKeys(Span& span) {
+    auto& keys = span.keys;
+    for (auto member : POSE_MEMBERS) {
+        auto first = std::find_if(keys.begin(), keys.end(),
+                                  [member](const Keyframe& k) { return (k.pose.*member).has_value(); });
+        if (first == keys.end())
+            continue;
+        for (auto it = keys.begin(); it != first; ++it)
+            it->pose.*member = first->pose.*member;
+        for (auto it = std::next(first); it != keys.end(); ++it)
+            if (!(it->pose.*member))
+                it->pose.*member = std::prev(it)->pose.*member;
+    }
+}
 
 } // namespace
 
@@ -56,13 +70,16 @@ SpanBuilder& SpanBuilder::key(int frame, Pose pose, std::optional<Ease> ease) {
         throw std::invalid_argument("key: frame " + std::to_string(frame) + " is outside the span of " + span.name);
     auto& keys = span.keys;
     auto it = std::find_if(keys.begin(), keys.end(), [frame](const Keyframe& k) { return k.frame >= frame; });
-    if (it == keys.end() || it->frame != frame) {
-        keys.insert(it, Keyframe { frame, pose, ease.value_or(Ease::Linear) });
-        return *this;
+    if (it == keys.end() || it->frame != frame)
+        it = keys.insert(it, Keyframe { frame, {}, Ease::Linear, {} });
+    for (size_t i = 0; i < POSE_MEMBER_COUNT; ++i) {
+        const auto member = POSE_MEMBERS[i];
+        if (!(pose.*member))
+            continue;
+        it->pose.*member = pose.*member;
+        if (ease)
+            it->trackEases[i] = *ease;
     }
-    for (auto member : POSE_MEMBERS)
-        if (pose.*member)
-            it->pose.*member = pose.*member;
     if (ease)
         it->ease = *ease;
     return *this;
@@ -73,37 +90,29 @@ SpanBuilder& SpanBuilder::layer(int depth) {
     return *this;
 }
 
-int SpanBuilder::lastKeyFrame() const {
-    const Span& span = m_owner.m_timeline->spans[m_index];
-    return span.keys.empty() ? span.first : span.keys.back().frame;
+SpanBuilder& SpanBuilder::tracks() {
+    m_owner.m_timeline->spans[m_index].tracks = true;
+    return *this;
 }
 
-namespace {
-
-// Each key carries forward what it leaves unset, and before the first key that sets a property
-// that key's value holds, so interpolation only ever sees whole poses and a frame's pose never
-// depends on the frames shown before it.
-void completeKeys(Span& span) {
-    auto& keys = span.keys;
-    for (auto member : POSE_MEMBERS) {
-        auto first = std::find_if(keys.begin(), keys.end(),
-                                  [member](const Keyframe& k) { return (k.pose.*member).has_value(); });
-        if (first == keys.end())
-            continue;
-        for (auto it = keys.begin(); it != first; ++it)
-            it->pose.*member = first->pose.*member;
-        for (auto it = std::next(first); it != keys.end(); ++it)
-            if (!(it->pose.*member))
-                it->pose.*member = std::prev(it)->pose.*member;
-    }
+SpanBuilder& SpanBuilder::hold(int frame, std::initializer_list<std::optional<float> Pose::*> properties,
+                               std::optional<Ease> ease) {
+    Span span = m_owner.m_timeline->spans[m_index];
+    if (!span.tracks)
+        completeKeys(span);
+    const std::optional<Pose> now = Timeline::poseAt(span, frame);
+    Pose held;
+    for (auto member : properties)
+        if (now)
+            held.*member = (*now).*member;
+    return key(frame, held, ease);
 }
-
-} // namespace
 
 std::shared_ptr<const Timeline> TimelineBuilder::build() {
     auto done = std::make_shared<Timeline>(*m_timeline);
     for (auto& span : done->spans)
-        completeKeys(span);
+        if (!span.tracks)
+            completeKeys(span);
     std::stable_sort(done->spans.begin(), done->spans.end(),
                      [](const Span& a, const Span& b) { return a.layer < b.layer; });
     return done;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,16 +15,22 @@ class TimelineBuilder;
 class SpanBuilder {
 public:
     // A keyframe on `frame` (inside the span); `ease` shapes the motion to the next keyframe
-    // (linear when no key on that frame names one). A second key on the same frame adds to the
-    // first: what it sets replaces, what it leaves unset stays, and its ease, when it names one,
-    // replaces the first's. So motions that meet on a frame can be declared one after the other.
+    // (linear when no key on that frame names one; on tracks, the motion of the properties this
+    // call sets). A second key on the same frame adds to the first: what it sets replaces, what it
+    // leaves unset stays, and its ease, when it names one, replaces the first's. So motions that
+    // meet on a frame can be declared one after the other.
     SpanBuilder& key(int frame, Pose pose, std::optional<Ease> ease = std::nullopt);
     // The span's depth layer (0 by default): it lies above every span of a lower layer and below
     // every span of a higher one, whatever the order of placing; within a layer, later placements
     // lie above earlier ones.
     SpanBuilder& layer(int depth);
-    // The frame of the span's last key (its first frame when it has none), for motion that follows on.
-    int lastKeyFrame() const;
+    // Each property of the span moves on its own track, between the keys that set it, so that
+    // motions of different properties (a slow drift along x and a bounce in y) overlap freely.
+    SpanBuilder& tracks();
+    // A key on `frame` that keeps the given properties where the keys declared so far put them
+    // there, so that a motion declared next starts from that frame (a fade after a long hold).
+    SpanBuilder& hold(int frame, std::initializer_list<std::optional<float> Pose::*> properties,
+                      std::optional<Ease> ease = std::nullopt);
 
 private:
     friend class TimelineBuilder;

@@ -291,10 +291,28 @@ TEST(ClipSpans, AFrameLooksTheSameHoweverThePlayheadCameThere) {
     b.place("daun", 5, 60, obj).layer(1);
     b.place("daun_ayun", 5, 60, obj)
         .layer(1)
-        .key(5, { .rotation = -5 }, Ease::SineInOut)
+        .tracks() // the sway and the slow fall overlap
+        .key(5, { .y = 0, .rotation = -5 }, Ease::SineInOut)
         .key(20, { .rotation = 5 }, Ease::SineInOut)
         .key(35, { .rotation = -5 }, Ease::SineInOut)
-        .key(50, { .y = 3, .rotation = 5 });
+        .key(50, { .y = 30, .rotation = 5 })
+        .key(5, { .x = 0 }, Ease::Linear) // its own ease: y and the rotation keep theirs
+        .key(50, { .x = 90 });
+    {
+        TimelineBuilder h(60);
+        h.place("turun", 1, 60, obj)
+            .tracks()
+            .key(1, { .x = 0, .alpha = 1 })
+            .key(20, { .x = 90 })
+            .hold(52, { &Pose::x })
+            .key(58, { .x = 0 });
+        auto held = std::make_shared<Clip>(h.build());
+        held->gotoAndStop(40);
+        EXPECT_FLOAT_EQ(held->getChildByName("turun")->x(), 90) << "held until 52";
+        held->gotoAndStop(55);
+        EXPECT_FLOAT_EQ(held->getChildByName("turun")->x(), 45);
+        EXPECT_FLOAT_EQ(held->getChildByName("turun")->alpha(), 1);
+    }
     b.place("judul", 2, 30, obj).layer(2).key(2, { .scaleX = 0.2f, .scaleY = 0.2f }, Ease::BackOut).key(12, { .scaleX = 1, .scaleY = 1 });
     auto timeline = b.build();
 
@@ -329,6 +347,14 @@ TEST(ClipSpans, AFrameLooksTheSameHoweverThePlayheadCameThere) {
     for (auto& o : fresh->children())
         order += o->name() + " ";
     EXPECT_EQ(order, "langit daun daun_ayun kartu ") << "by layer, then as placed";
+    auto* ayun = fresh->getChildByName("daun_ayun");
+    EXPECT_NEAR(ayun->y(), 30 * easeProgress(Ease::SineInOut, 40.0 / 45), 1e-4)
+        << "y moves between the keys that set it, whatever lies between";
+    EXPECT_NEAR(ayun->rotation(), -5 + 10 * easeProgress(Ease::SineInOut, 10.0 / 15), 1e-4);
+    EXPECT_FLOAT_EQ(ayun->x(), 80);
+    fresh->gotoAndStop(55);
+    EXPECT_FLOAT_EQ(ayun->y(), 30);
+    fresh->gotoAndStop(45);
     auto* kartu = fresh->getChildByName("kartu");
     EXPECT_FLOAT_EQ(kartu->x(), 600);
     EXPECT_FLOAT_EQ(kartu->y(), 20);
