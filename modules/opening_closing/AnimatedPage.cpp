@@ -32,9 +32,6 @@ AnimatedPageRun::AnimatedPageRun(ModuleContext& context, const AnimatedPage& pag
     scene.timeline().script(page.lastFrame, [this](Clip& clip) { lastFrame(clip); });
     m_clip = std::make_shared<Clip>(scene.build());
     m_clip->setName(page.name);
-    // Nothing on these pages takes input: the pointer passes through, and shows no hand.
-    m_clip->setMouseEnabled(false);
-    m_clip->setMouseChildren(false);
     m_context.root().addChild(m_clip);
 }
 
@@ -61,12 +58,13 @@ void AnimatedPageRun::startMusic() {
         return;
     }
     const char* errorTrace = music.errorTrace;
-    m_context.loadSound(
+    m_music_load = m_context.loadSound(
         music.file,
         [this](std::shared_ptr<ContentSound> sound) {
             if (m_closed || !sound)
                 return;
-            m_channel = sound->play(0, m_page.music.loops, m_page.music.volume);
+            m_music = std::move(sound);
+            m_channel = m_music->play(0, m_page.music.loops, m_page.music.volume);
         },
         [errorTrace](const std::string& error) { traceIf(errorTrace, error); });
     traceIf(music.startTrace, "");

@@ -10,6 +10,7 @@
 #include "platform/timeline/Clip.h"
 
 namespace velunta {
+class ContentSound;
 class ModuleContext;
 class SoundChannel;
 } // namespace velunta
@@ -64,6 +65,8 @@ private:
     ModuleContext& m_context;
     const AnimatedPage& m_page;
     ClipPtr m_clip;
+    std::shared_ptr<Closeable> m_music_load;
+    std::shared_ptr<ContentSound> m_music;
     std::shared_ptr<SoundChannel> m_channel;
     bool m_closed { false };
 };

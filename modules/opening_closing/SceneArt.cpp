@@ -222,13 +222,11 @@ ShapePtr tree(float size) {
 ShapePtr artShape() {
     auto s = std::make_shared<Shape>();
     s->setRasterScale(1);
-    s->setMouseEnabled(false);
     return s;
 }
 
 ContainerPtr artGroup() {
     auto g = std::make_shared<Container>();
-    g->setMouseEnabled(false);
     g->setMouseChildren(false);
     return g;
 }

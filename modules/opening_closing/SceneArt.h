@@ -3,7 +3,8 @@
 // panels and texts, all made of shapes and text fields in code (nothing comes from the content
 // store). Every piece is rasterised once at its drawn size and then only moved, turned, scaled and
 // faded by its page's timeline. Unless said otherwise a piece is drawn around its origin, so that
-// it grows and turns about its middle; none takes pointer input.
+// it grows and turns about its middle. A piece catches the pointer as a picture does (nothing
+// beneath it is clicked through it) but does nothing with it and shows no hand.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,9 +40,9 @@ inline constexpr uint32_t INK = 0x1E3A2F;
 inline constexpr uint32_t SOFT_INK = 0x4A6357;
 } // namespace colour
 
-// A shape that is rasterised once, at scale 1, and takes no pointer input.
+// A shape that is rasterised once, at scale 1.
 ShapePtr artShape();
-// A container for pieces of art, taking no pointer input.
+// A container for pieces of art, which it catches the pointer for as one.
 ContainerPtr artGroup();
 
 struct TextArt {
