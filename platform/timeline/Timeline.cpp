@@ -1,5 +1,7 @@
 #include "platform/timeline/Timeline.h"
 
+#include <algorithm>
+
 namespace velunta {
 
 std::string Timeline::labelAt(int frame) const {
@@ -32,18 +34,21 @@ namespace {
 // One property on its own track: between the keys that set it.
 std::optional<float> trackValue(const std::vector<Keyframe>& keys, size_t index, int frame) {
     const auto member = POSE_MEMBERS[index];
+    // Keys are sorted by frame: start at the first key after the frame and look both ways.
+    const auto next = std::upper_bound(keys.begin(), keys.end(), frame,
+                                       [](int f, const Keyframe& k) { return f < k.frame; });
     const Keyframe* before = nullptr;
-    const Keyframe* after = nullptr;
-    for (const Keyframe& k : keys) {
-        if (!(k.pose.*member))
-            continue;
-        if (k.frame <= frame) {
-            before = &k;
-        } else {
-            after = &k;
+    for (auto it = next; it != keys.begin();)
+        if ((--it)->pose.*member) {
+            before = &*it;
             break;
         }
-    }
+    const Keyframe* after = nullptr;
+    for (auto it = next; it != keys.end(); ++it)
+        if (it->pose.*member) {
+            after = &*it;
+            break;
+        }
     if (!before)
         return after ? after->pose.*member : std::nullopt;
     if (!after)
