@@ -23,8 +23,8 @@ using namespace velunta;
 
 namespace {
 
-constexpr int WINDOW = 90;  // frames around the busiest one
-constexpr int ROUNDS = 8;   // each side plays the window this often, in turns
+constexpr int WINDOW = 90; // frames around the busiest one
+constexpr int ROUNDS = 8;  // each side plays the window this often, in turns
 
 struct Draw {
     SDL_Texture* texture;
@@ -37,23 +37,24 @@ struct Draw {
 // Walks the tree as the renderer would, recording every draw and drawing nothing; textures are
 // made by the real renderer, so its objects keep them for the timed passes.
 class RecordingContext final : public RenderContext {
-public:
+  public:
     explicit RecordingContext(Renderer& r) : m_r(r) {}
     SDL_Renderer* sdlRenderer() override { return m_r.sdlRenderer(); }
     uint64_t epoch() const override { return m_r.epoch(); }
     SDL_Texture* uploadPremultiplied(const void* pixels, int w, int h, int stride) override {
         return m_r.uploadPremultiplied(pixels, w, h, stride);
     }
-    void drawTexture(SDL_Texture* tex, const Rect& dest, const Matrix& world, float alpha, bool smooth) override {
+    void drawTexture(SDL_Texture* tex, const Rect& dest, const Matrix& world, float alpha,
+                     bool smooth) override {
         alpha = std::clamp(alpha, 0.0f, 1.0f);
         if (tex && !dest.isEmpty() && alpha > 0)
-            draws.push_back({ tex, dest, world, alpha, smooth });
+            draws.push_back({tex, dest, world, alpha, smooth});
     }
     uint64_t drawCalls() const override { return draws.size(); }
     std::weak_ptr<void> textureLife() const override { return m_r.textureLife(); }
     std::vector<Draw> draws;
 
-private:
+  private:
     Renderer& m_r;
 };
 
@@ -64,29 +65,30 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 // The baseline: the recorded draws of each frame, with the renderer's own blending, into a stage
 // target of its own stretched to the output, as the renderer does.
 class RawSdl {
-public:
+  public:
     RawSdl(SDL_Renderer* sdl, bool premultiplied) : m_sdl(sdl), m_premultiplied(premultiplied) {
-        m_target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH, Stage::HEIGHT);
+        m_target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
+                                     Stage::HEIGHT);
         SDL_SetTextureBlendMode(m_target, SDL_BLENDMODE_NONE);
     }
     ~RawSdl() { SDL_DestroyTexture(m_target); }
 
     void frame(const std::vector<Draw>& draws) {
-        static const int INDICES[6] = { 0, 1, 2, 0, 2, 3 };
+        static const int INDICES[6] = {0, 1, 2, 0, 2, 3};
         SDL_SetRenderTarget(m_sdl, m_target);
         SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_sdl, 255, 255, 255, 255);
         SDL_RenderClear(m_sdl);
         for (const Draw& d : draws) {
             const auto a8 = static_cast<Uint8>(std::lround(d.alpha * 255));
-            const SDL_Color c = m_premultiplied ? SDL_Color { a8, a8, a8, a8 } : SDL_Color { 255, 255, 255, a8 };
-            const Point p[4] = { d.world.apply({ d.dest.x, d.dest.y }), d.world.apply({ d.dest.right(), d.dest.y }),
-                                 d.world.apply({ d.dest.right(), d.dest.bottom() }),
-                                 d.world.apply({ d.dest.x, d.dest.bottom() }) };
-            const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+            const SDL_Color c = m_premultiplied ? SDL_Color{a8, a8, a8, a8} : SDL_Color{255, 255, 255, a8};
+            const Point p[4] = {
+                d.world.apply({d.dest.x, d.dest.y}), d.world.apply({d.dest.right(), d.dest.y}),
+                d.world.apply({d.dest.right(), d.dest.bottom()}), d.world.apply({d.dest.x, d.dest.bottom()})};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             SDL_Vertex v[4];
             for (int i = 0; i < 4; ++i)
-                v[i] = SDL_Vertex { SDL_FPoint { p[i].x, p[i].y }, c, SDL_FPoint { uv[i][0], uv[i][1] } };
+                v[i] = SDL_Vertex{SDL_FPoint{p[i].x, p[i].y}, c, SDL_FPoint{uv[i][0], uv[i][1]}};
             SDL_SetTextureScaleMode(d.texture, d.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             SDL_RenderGeometry(m_sdl, d.texture, v, 4, INDICES, 6);
         }
@@ -97,15 +99,15 @@ public:
         SDL_RenderPresent(m_sdl);
     }
 
-private:
+  private:
     SDL_Renderer* m_sdl;
     bool m_premultiplied;
-    SDL_Texture* m_target { nullptr };
+    SDL_Texture* m_target{nullptr};
 };
 
 struct Result {
-    double ours { 0 }, baseline { 0 };
-    int frames { 0 };
+    double ours{0}, baseline{0};
+    int frames{0};
 };
 
 Result measure(const char* name, const opening::AnimatedPage& page, Renderer& r, Stage& stage) {
@@ -172,7 +174,8 @@ Result measure(const char* name, const opening::AnimatedPage& page, Renderer& r,
 
     std::printf("%s_frames: %d\n", name, page.lastFrame);
     std::printf("%s_first_pass_ms: %.1f\n", name, firstMs);
-    std::printf("%s_textures: %llu\n", name, static_cast<unsigned long long>(uploadsAfterFirst - uploadsBefore));
+    std::printf("%s_textures: %llu\n", name,
+                static_cast<unsigned long long>(uploadsAfterFirst - uploadsBefore));
     std::printf("%s_busiest_frame: %d\n", name, busiest);
     std::printf("%s_draws_at_busiest: %zu\n", name, recorded[busiest - from].size());
     std::printf("%s_window: %d-%d\n", name, from, to);
@@ -204,7 +207,8 @@ int main() {
     Result intro = measure("intro", opening::introPage(), target->renderer(), *stage);
     Result tujuan = measure("tujuan", opening::tujuanPage(), target->renderer(), *stage);
     std::printf("velunta_frame_ms: %.3f\n", (intro.ours + tujuan.ours) / (intro.frames + tujuan.frames));
-    std::printf("baseline_frame_ms: %.3f\n", (intro.baseline + tujuan.baseline) / (intro.frames + tujuan.frames));
+    std::printf("baseline_frame_ms: %.3f\n",
+                (intro.baseline + tujuan.baseline) / (intro.frames + tujuan.frames));
     std::printf("ratio: %.3f\n", (intro.ours + tujuan.ours) / (intro.baseline + tujuan.baseline));
     Platform::get().fonts = nullptr;
     return 0;

@@ -19,15 +19,15 @@ namespace velunta::opening {
 
 // The music of a page, from the content store. Trace texts that are null are not written.
 struct PageMusic {
-    const char* file { nullptr }; // null: the page plays no music
-    int loops { 0 };
-    double volume { 0 };
-    bool stopsAtEnd { false }; // stopped on the last frame before the exit event
-    const char* missingTrace { nullptr }; // + native path, when the file is not in the store
-    const char* errorTrace { nullptr };   // + error text, when it fails to load
-    const char* pathTrace { nullptr };    // + native path, before anything else
-    const char* existsTrace { nullptr };  // + "true" or "false"
-    const char* startTrace { nullptr };   // as the load starts
+    const char* file{nullptr}; // null: the page plays no music
+    int loops{0};
+    double volume{0};
+    bool stopsAtEnd{false};            // stopped on the last frame before the exit event
+    const char* missingTrace{nullptr}; // + native path, when the file is not in the store
+    const char* errorTrace{nullptr};   // + error text, when it fails to load
+    const char* pathTrace{nullptr};    // + native path, before anything else
+    const char* existsTrace{nullptr};  // + "true" or "false"
+    const char* startTrace{nullptr};   // as the load starts
 };
 
 enum class PageEnd {
@@ -36,8 +36,8 @@ enum class PageEnd {
 };
 
 struct AnimatedPage {
-    const char* name;  // the module's top-level object, the timeline
-    int lastFrame;     // the frame that ends the page
+    const char* name; // the module's top-level object, the timeline
+    int lastFrame;    // the frame that ends the page
     PageEnd end;
     PageMusic music;
     void (*declare)(Scene& scene); // the art and its motion
@@ -49,7 +49,7 @@ std::shared_ptr<const Timeline> sceneTimeline(const AnimatedPage& page);
 
 // One showing of a page, owned by the module's scope.
 class AnimatedPageRun final : public Closeable {
-public:
+  public:
     AnimatedPageRun(ModuleContext& context, const AnimatedPage& page);
     ~AnimatedPageRun() override;
 
@@ -58,7 +58,7 @@ public:
     Clip& clip() const { return *m_clip; }
     void close() override;
 
-private:
+  private:
     void startMusic();
     void lastFrame(Clip& clip);
 
@@ -68,7 +68,7 @@ private:
     std::shared_ptr<Closeable> m_music_load;
     std::shared_ptr<ContentSound> m_music;
     std::shared_ptr<SoundChannel> m_channel;
-    bool m_closed { false };
+    bool m_closed{false};
 };
 
 // The whole entry of an animated page module.

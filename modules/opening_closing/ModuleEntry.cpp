@@ -1,6 +1,6 @@
 // The entry of one animated page module: the build names its page (OPENING_CLOSING_PAGE).
-#include "modules/opening_closing/AnimatedPage.h"
 #include "platform/module/ModuleEntry.h"
+#include "modules/opening_closing/AnimatedPage.h"
 
 namespace {
 

@@ -39,22 +39,23 @@ void listRows(Container& page, std::span<const char* const> rows, bool numbered,
     for (size_t i = 0; i < rows.size(); ++i) {
         const float y = top + step * static_cast<float>(i);
         put(page, numbered ? numberBadge(static_cast<int>(i + 1), 24, rgb) : iconBadge(icon, 26, rgb),
-            { -PANEL_W / 2 + 90, y });
-        put(page, text({ rows[i], 24, colour::INK, PANEL_W - 220, true, false }), { 50, y });
+            {-PANEL_W / 2 + 90, y});
+        put(page, text({rows[i], 24, colour::INK, PANEL_W - 220, true, false}), {50, y});
     }
 }
 
 ContainerPtr page1() {
     auto g = artGroup();
-    put(*g, emblem(64), { -320, -40 });
-    put(*g, text({ "VELUNTA", 64, colour::DEEP_GREEN, 620 }), { 110, -120 });
-    put(*g, text({ "Media Pembelajaran Teks Laporan Hasil Observasi", 23, colour::TEAL, 620 }), { 110, -66 });
+    put(*g, emblem(64), {-320, -40});
+    put(*g, text({"VELUNTA", 64, colour::DEEP_GREEN, 620}), {110, -120});
+    put(*g, text({"Media Pembelajaran Teks Laporan Hasil Observasi", 23, colour::TEAL, 620}), {110, -66});
     put(*g,
-        text({ "VELUNTA adalah media pembelajaran interaktif untuk memahami teks laporan hasil observasi (teks LHO) "
-               "dan berlatih menyusunnya.",
-               22, colour::INK, 560, false, true, 6 }),
-        { 110, 30 });
-    put(*g, text({ "Kenali media ini lebih dekat, halaman demi halaman.", 20, colour::SOFT_INK, 800, false }), { 0, 165 });
+        text({"VELUNTA adalah media pembelajaran interaktif untuk memahami teks laporan hasil observasi "
+              "(teks LHO) dan berlatih menyusunnya.",
+              22, colour::INK, 560, false, true, 6}),
+        {110, 30});
+    put(*g, text({"Kenali media ini lebih dekat, halaman demi halaman.", 20, colour::SOFT_INK, 800, false}),
+        {0, 165});
     return g;
 }
 
@@ -76,15 +77,16 @@ ContainerPtr page3() {
         "Mata pelajaran Bahasa Indonesia",
         "Materi teks laporan hasil observasi",
     };
-    const Icon icons[] = { Icon::Heart, Icon::Book, Icon::Magnifier };
+    const Icon icons[] = {Icon::Heart, Icon::Book, Icon::Magnifier};
     for (int i = 0; i < 3; ++i) {
         const float y = -90 + 88.0f * i;
-        put(*g, iconBadge(icons[i], 26, colour::TEAL), { -PANEL_W / 2 + 90, y });
-        put(*g, text({ ROWS[i], 26, colour::INK, 560, true, false }), { -PANEL_W / 2 + 130 + 280, y });
+        put(*g, iconBadge(icons[i], 26, colour::TEAL), {-PANEL_W / 2 + 90, y});
+        put(*g, text({ROWS[i], 26, colour::INK, 560, true, false}), {-PANEL_W / 2 + 130 + 280, y});
     }
-    auto reader = student({ .girl = true, .shirt = colour::WHITE, .bottom = 0x7D8696, .holds = StudentLook::Holds::Book });
+    auto reader = student(
+        {.girl = true, .shirt = colour::WHITE, .bottom = 0x7D8696, .holds = StudentLook::Holds::Book});
     reader->setScale(0.78f);
-    put(*g, reader, { 330, 190 });
+    put(*g, reader, {330, 190});
     return g;
 }
 
@@ -102,26 +104,28 @@ ContainerPtr page4() {
 
 ContainerPtr page5() {
     auto g = artGroup();
-    put(*g, emblem(58), { 0, -110 });
-    put(*g, text({ "Tim Pengembang VELUNTA", 40, colour::DEEP_GREEN, 800 }), { 0, -10 });
-    put(*g, text({ "Media pembelajaran Bahasa Indonesia untuk peserta didik SMA/MA kelas X.", 22, colour::INK, 800, false }),
-        { 0, 48 });
-    put(*g, text({ "Terima kasih telah belajar bersama VELUNTA!", 26, colour::TEAL, 800 }), { 0, 120 });
+    put(*g, emblem(58), {0, -110});
+    put(*g, text({"Tim Pengembang VELUNTA", 40, colour::DEEP_GREEN, 800}), {0, -10});
+    put(*g,
+        text({"Media pembelajaran Bahasa Indonesia untuk peserta didik SMA/MA kelas X.", 22, colour::INK, 800,
+              false}),
+        {0, 48});
+    put(*g, text({"Terima kasih telah belajar bersama VELUNTA!", 26, colour::TEAL, 800}), {0, 120});
     return g;
 }
 
-constexpr const char* HEADINGS[] = { "Profil Media", "Tujuan Media", "Sasaran Pengguna", "Cara Menggunakan",
-                                     "Tim Pengembang" };
-ContainerPtr (*const CONTENTS[])() = { page1, page2, page3, page4, page5 };
+constexpr const char* HEADINGS[] = {"Profil Media", "Tujuan Media", "Sasaran Pengguna", "Cara Menggunakan",
+                                    "Tim Pengembang"};
+ContainerPtr (*const CONTENTS[])() = {page1, page2, page3, page4, page5};
 
 DisplayObjectPtr button(Widgets& widgets, const char* name, const char* label, float x) {
-    constexpr PanelStyle STYLE { .width = BUTTON_W,
-                                 .height = BUTTON_H,
-                                 .cornerRadius = 27,
-                                 .fillColour = colour::DEEP_GREEN,
-                                 .lineThickness = 3,
-                                 .lineColour = colour::GOLD,
-                                 .shadowAlpha = 0.3f };
+    constexpr PanelStyle STYLE{.width = BUTTON_W,
+                               .height = BUTTON_H,
+                               .cornerRadius = 27,
+                               .fillColour = colour::DEEP_GREEN,
+                               .lineThickness = 3,
+                               .lineColour = colour::GOLD,
+                               .shadowAlpha = 0.3f};
     auto b = widgets.createLabelledButton(name, STYLE, label, 22, 30);
     b->setX(x);
     b->setY(BUTTON_Y);
@@ -134,18 +138,29 @@ ProfilPages::ProfilPages(ModuleContext& context, std::span<const int16_t> music)
     : m_context(context), m_music(music) {
     Scene scene(PROFIL_FRAMES);
     scene.place("latar_profil", 1, 0, BACKDROP, landscape(Sky::Day));
-    scene.place("panel_profil", 1, 0, PANELS,
-                panel({ .width = PANEL_W, .height = PANEL_H, .fillAlpha = 1, .line = colour::GOLD, .lineWidth = 4, .radius = 30 }))
+    scene
+        .place("panel_profil", 1, 0, PANELS,
+               panel({.width = PANEL_W,
+                      .height = PANEL_H,
+                      .fillAlpha = 1,
+                      .line = colour::GOLD,
+                      .lineWidth = 4,
+                      .radius = 30}))
         .key(1, at(PANEL_X, PANEL_Y));
     Widgets& widgets = context.widgets();
     for (size_t i = 0; i < std::size(PROFIL_PAGES); ++i) {
         const ProfilPage& p = PROFIL_PAGES[i];
         const std::string n = std::to_string(i + 1);
-        scene.place("judul_profil" + n, p.frame, p.frame, CONTENT, plaque(HEADINGS[i], 440, 74, 34)).key(p.frame, at(640, 120));
+        scene.place("judul_profil" + n, p.frame, p.frame, CONTENT, plaque(HEADINGS[i], 440, 74, 34))
+            .key(p.frame, at(640, 120));
         scene.place("isi_profil" + n, p.frame, p.frame, CONTENT, CONTENTS[i]());
-        scene.place("halaman_profil" + n, p.frame, p.frame, CONTENT,
-                    caption({ "Halaman " + n + " dari 5", 18, colour::WHITE, 200 },
-                            { .width = 210, .height = 36, .fill = colour::DEEP_GREEN, .fillAlpha = 0.85f, .radius = 18 }))
+        scene
+            .place("halaman_profil" + n, p.frame, p.frame, CONTENT,
+                   caption({"Halaman " + n + " dari 5", 18, colour::WHITE, 200}, {.width = 210,
+                                                                                  .height = 36,
+                                                                                  .fill = colour::DEEP_GREEN,
+                                                                                  .fillAlpha = 0.85f,
+                                                                                  .radius = 18}))
             .key(p.frame, at(640, BUTTON_Y + BUTTON_H / 2));
         if (p.backButton)
             scene.place(p.backButton, p.frame, p.frame, HIGHLIGHTS,
@@ -168,7 +183,9 @@ ProfilPages::~ProfilPages() {
         parent->removeChild(m_clip.get());
 }
 
-void ProfilPages::start() { m_clip->tick(); } // enters frame 1
+void ProfilPages::start() {
+    m_clip->tick(); // enters frame 1
+}
 
 void ProfilPages::showPage(Clip& clip, const ProfilPage& page) {
     clip.stop();

@@ -29,16 +29,16 @@ struct ProfilPage {
 };
 
 inline constexpr ProfilPage PROFIL_PAGES[] = {
-    { 1, "profil", nullptr, nullptr, "btn_lanjut_profil1", "profil2" },
-    { 7, "profil2", "btn_kembali_profil2", "profil", "btn_lanjut_profil2", "profil3" },
-    { 11, "profil3", "btn_kembali_profil3", "profil2", "btn_lanjut_profil3", "profil4" },
-    { 12, "profil4", "btn_kembali_profil4", "profil3", "btn_lanjut_profil4", "profil5" },
-    { 13, "profil5", "btn_kembali_profil5", "profil4", nullptr, nullptr },
+    {1, "profil", nullptr, nullptr, "btn_lanjut_profil1", "profil2"},
+    {7, "profil2", "btn_kembali_profil2", "profil", "btn_lanjut_profil2", "profil3"},
+    {11, "profil3", "btn_kembali_profil3", "profil2", "btn_lanjut_profil3", "profil4"},
+    {12, "profil4", "btn_kembali_profil4", "profil3", "btn_lanjut_profil4", "profil5"},
+    {13, "profil5", "btn_kembali_profil5", "profil4", nullptr, nullptr},
 };
 inline constexpr int PROFIL_FRAMES = 13;
 
 class ProfilPages final : public Closeable {
-public:
+  public:
     // `music`: the samples of the music the module carries (none: the pages are silent).
     ProfilPages(ModuleContext& context, std::span<const int16_t> music);
     ~ProfilPages() override;
@@ -48,7 +48,7 @@ public:
     Clip& clip() const { return *m_clip; }
     void close() override;
 
-private:
+  private:
     void showPage(Clip& clip, const ProfilPage& page);
     void wire(Clip& clip, const char* button, const char* target);
     void startMusic();
@@ -59,7 +59,7 @@ private:
     ListenerBook m_buttons;
     std::shared_ptr<ContentSound> m_bg_sound_penutup; // the music as last made
     std::shared_ptr<SoundChannel> m_audioprofil;      // its last start
-    bool m_closed { false };
+    bool m_closed{false};
 };
 
 // The whole entry of the profile module.

@@ -12,10 +12,18 @@
 namespace velunta::opening {
 
 // The depth layers of a scene, from the back.
-enum Layer : int { BACKDROP = 0, SCENERY = 1, FIGURES = 2, PANELS = 3, CONTENT = 4, HIGHLIGHTS = 5, CURTAIN = 9 };
+enum Layer : int {
+    BACKDROP = 0,
+    SCENERY = 1,
+    FIGURES = 2,
+    PANELS = 3,
+    CONTENT = 4,
+    HIGHLIGHTS = 5,
+    CURTAIN = 9
+};
 
 class Scene {
-public:
+  public:
     explicit Scene(int frames) : m_builder(frames), m_frames(frames) {}
 
     int frames() const { return m_frames; }
@@ -26,7 +34,7 @@ public:
     SpanBuilder place(std::string name, int first, int last, Layer layer, DisplayObjectPtr art);
     std::shared_ptr<const Timeline> build() { return m_builder.build(); }
 
-private:
+  private:
     TimelineBuilder m_builder;
     int m_frames;
 };
@@ -67,7 +75,7 @@ void fadeOutAtEnd(Scene& scene, uint32_t rgb, int frames);
 struct StudentSpans {
     SpanBuilder body;
     SpanBuilder arm;
-    float scale { 1 };
+    float scale{1};
 };
 StudentSpans placeStudent(Scene& scene, const std::string& name, int first, Layer layer, StudentLook look,
                           float scale = 1);

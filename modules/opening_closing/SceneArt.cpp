@@ -39,7 +39,7 @@ void add(Container& group, const DisplayObjectPtr& piece, float x = 0, float y =
 }
 
 void verticalGradient(Shape& s, float top, float bottom, uint32_t from, uint32_t to) {
-    s.beginGradientFill(Gradient::linear({ 0, top }, { 0, bottom }, { { 0, from }, { 1, to } }));
+    s.beginGradientFill(Gradient::linear({0, top}, {0, bottom}, {{0, from}, {1, to}}));
 }
 
 // A closed polygon through the points, filled with the current fill.
@@ -68,7 +68,7 @@ void drawLeaf(Shape& s, float len, uint32_t rgb) {
     s.lineStyle(std::fmax(1.2f, len * 0.035f), shade(rgb, 0.3f), 0.8f);
     s.moveTo(0, 0);
     s.curveTo(len * 0.04f, -len * 0.5f, 0, -len * 0.9f);
-    for (float t : { 0.35f, 0.55f, 0.75f }) {
+    for (float t : {0.35f, 0.55f, 0.75f}) {
         s.moveTo(0, -len * t);
         s.lineTo(len * 0.16f, -len * (t + 0.1f));
         s.moveTo(0, -len * t);
@@ -128,17 +128,20 @@ void drawIcon(Shape& s, Icon icon, float r, uint32_t rgb) {
         s.lineTo(r * 0.38f, -r * 0.38f);
         s.lineStyle();
         s.beginFill(0xF6D7A7);
-        polygon(s, { { -r * 0.4f, r * 0.16f }, { -r * 0.16f, r * 0.4f }, { -r * 0.56f, r * 0.56f } });
+        polygon(s, {{-r * 0.4f, r * 0.16f}, {-r * 0.16f, r * 0.4f}, {-r * 0.56f, r * 0.56f}});
         s.endFill();
         s.beginFill(colour::INK);
-        polygon(s, { { -r * 0.47f, r * 0.4f }, { -r * 0.4f, r * 0.47f }, { -r * 0.56f, r * 0.56f } });
+        polygon(s, {{-r * 0.47f, r * 0.4f}, {-r * 0.4f, r * 0.47f}, {-r * 0.56f, r * 0.56f}});
         s.endFill();
         break;
     case Icon::Report:
         s.lineStyle(r * 0.07f, rgb);
         s.beginFill(colour::WHITE);
-        polygon(s, { { -r * 0.4f, -r * 0.55f }, { r * 0.2f, -r * 0.55f }, { r * 0.4f, -r * 0.35f },
-                     { r * 0.4f, r * 0.55f }, { -r * 0.4f, r * 0.55f } });
+        polygon(s, {{-r * 0.4f, -r * 0.55f},
+                    {r * 0.2f, -r * 0.55f},
+                    {r * 0.4f, -r * 0.35f},
+                    {r * 0.4f, r * 0.55f},
+                    {-r * 0.4f, r * 0.55f}});
         s.endFill();
         s.lineStyle(r * 0.07f, rgb);
         for (int i = 0; i < 4; ++i) {
@@ -209,7 +212,7 @@ ShapePtr tree(float size) {
     s->drawRoundRect(-size * 0.07f, -size * 0.55f, size * 0.14f, size * 0.55f, size * 0.05f);
     s->endFill();
     const uint32_t canopy = 0x5E9E69;
-    for (auto [x, y, r] : { std::tuple { -0.25f, -0.62f, 0.26f }, { 0.25f, -0.62f, 0.26f }, { 0.0f, -0.8f, 0.34f } }) {
+    for (auto [x, y, r] : {std::tuple{-0.25f, -0.62f, 0.26f}, {0.25f, -0.62f, 0.26f}, {0.0f, -0.8f, 0.34f}}) {
         s->beginFill(r > 0.3f ? canopy : shade(canopy, 0.08f));
         s->drawCircle(x * size, y * size, r * size);
         s->endFill();
@@ -282,7 +285,7 @@ ShapePtr sky(Sky kind) {
     auto s = artShape();
     if (kind == Sky::Dusk)
         s->beginGradientFill(Gradient::linear(
-            { 0, 0 }, { 0, H }, { { 0, colour::DUSK_TOP }, { 0.55f, 0xFBD3A4 }, { 1, colour::DUSK_BOTTOM } }));
+            {0, 0}, {0, H}, {{0, colour::DUSK_TOP}, {0.55f, 0xFBD3A4}, {1, colour::DUSK_BOTTOM}}));
     else
         verticalGradient(*s, 0, H, colour::SKY_TOP, colour::SKY_BOTTOM);
     s->drawRect(0, 0, W, H);
@@ -327,7 +330,7 @@ ShapePtr grass() {
     s->lineTo(W, H);
     s->lineTo(0, H);
     s->endFill();
-    const uint32_t petals[] = { 0xF59AB5, 0xFFFFFF, 0xF7D154 };
+    const uint32_t petals[] = {0xF59AB5, 0xFFFFFF, 0xF7D154};
     for (int i = 0; i < 14; ++i) {
         const float x = 40 + i * 90 + 30 * jitter(i + 90), y = 700 + 10 * jitter(i + 40);
         const uint32_t p = petals[i % 3];
@@ -353,7 +356,7 @@ ContainerPtr landscape(Sky kind) {
         add(*g, cloud(120), 930, 90);
     }
     add(*g, hills(kind == Sky::Dusk ? 0xC9D9B0 : colour::HILL_FAR, 440, 0.6f));
-    for (auto [x, size] : { std::pair { 150.0f, 150.0f }, { 590.0f, 120.0f }, { 1130.0f, 160.0f } })
+    for (auto [x, size] : {std::pair{150.0f, 150.0f}, {590.0f, 120.0f}, {1130.0f, 160.0f}})
         add(*g, tree(size), x, 540);
     add(*g, hills(kind == Sky::Dusk ? 0x9BBF88 : colour::HILL_MID, 520, 2.4f));
     add(*g, grass());
@@ -362,8 +365,8 @@ ContainerPtr landscape(Sky kind) {
 
 ShapePtr sun(float radius) {
     auto s = artShape();
-    s->beginGradientFill(Gradient::radial({ 0, 0 }, radius * 2.2f,
-                                          { { 0, 0xFFF4C2, 0.85f }, { 0.45f, 0xFFF4C2, 0.35f }, { 1, 0xFFF4C2, 0 } }));
+    s->beginGradientFill(Gradient::radial(
+        {0, 0}, radius * 2.2f, {{0, 0xFFF4C2, 0.85f}, {0.45f, 0xFFF4C2, 0.35f}, {1, 0xFFF4C2, 0}}));
     s->drawCircle(0, 0, radius * 2.2f);
     s->endFill();
     s->beginFill(0xFFE58F);
@@ -378,7 +381,8 @@ ShapePtr cloud(float width) {
     s->beginFill(0xEAF4FA);
     s->drawRoundRect(-width / 2, -h * 0.05f, width, h * 0.4f, h * 0.4f);
     s->endFill();
-    for (auto [x, y, r] : { std::tuple { -0.24f, -0.02f, 0.19f }, { 0.04f, -0.16f, 0.26f }, { 0.28f, 0.02f, 0.17f } }) {
+    for (auto [x, y, r] :
+         {std::tuple{-0.24f, -0.02f, 0.19f}, {0.04f, -0.16f, 0.26f}, {0.28f, 0.02f, 0.17f}}) {
         s->beginFill(colour::WHITE);
         s->drawCircle(x * width, y * width, r * width);
         s->endFill();
@@ -398,9 +402,9 @@ ShapePtr leaf(float length, uint32_t rgb) {
 ContainerPtr leafSpray(float length, float dirX, float dirY) {
     auto g = artGroup();
     const float base = std::atan2(dirX, -dirY) * 180 / PI;
-    const uint32_t tones[] = { colour::LEAF, 0x4E9A45, colour::LEAF_LIGHT, colour::LEAF, 0x3F8A3F };
-    const float spread[] = { -52, -26, 0, 26, 52 };
-    const float sizes[] = { 0.72f, 0.9f, 1.0f, 0.86f, 0.7f };
+    const uint32_t tones[] = {colour::LEAF, 0x4E9A45, colour::LEAF_LIGHT, colour::LEAF, 0x3F8A3F};
+    const float spread[] = {-52, -26, 0, 26, 52};
+    const float sizes[] = {0.72f, 0.9f, 1.0f, 0.86f, 0.7f};
     for (int i = 0; i < 5; ++i)
         add(*g, leaf(length * sizes[i], tones[i]), 0, 0, base + spread[i]);
     return g;
@@ -433,8 +437,8 @@ ContainerPtr emblem(float radius) {
     disc->beginFill(0x000000, 0.12f);
     disc->drawCircle(0, radius * 0.08f, radius * 1.02f);
     disc->endFill();
-    disc->beginGradientFill(Gradient::radial({ -radius * 0.3f, -radius * 0.35f }, radius * 1.5f,
-                                             { { 0, 0x52C082 }, { 1, colour::DEEP_GREEN } }));
+    disc->beginGradientFill(Gradient::radial({-radius * 0.3f, -radius * 0.35f}, radius * 1.5f,
+                                             {{0, 0x52C082}, {1, colour::DEEP_GREEN}}));
     disc->drawCircle(0, 0, radius);
     disc->endFill();
     disc->lineStyle(radius * 0.06f, colour::WHITE, 0.95f);
@@ -462,13 +466,13 @@ ContainerPtr iconBadge(Icon icon, float radius, uint32_t rgb) {
 ContainerPtr numberBadge(int number, float radius, uint32_t rgb) {
     auto g = artGroup();
     auto disc = artShape();
-    disc->beginGradientFill(Gradient::linear({ 0, -radius }, { 0, radius }, { { 0, shade(rgb, -0.2f) }, { 1, rgb } }));
+    disc->beginGradientFill(Gradient::linear({0, -radius}, {0, radius}, {{0, shade(rgb, -0.2f)}, {1, rgb}}));
     disc->drawCircle(0, 0, radius);
     disc->endFill();
     disc->lineStyle(radius * 0.1f, colour::WHITE, 0.9f);
     disc->drawCircle(0, 0, radius * 0.88f);
     add(*g, disc);
-    add(*g, text({ std::to_string(number), radius * 1.05f, colour::WHITE, radius * 2, true }));
+    add(*g, text({std::to_string(number), radius * 1.05f, colour::WHITE, radius * 2, true}));
     return g;
 }
 
@@ -522,7 +526,7 @@ ContainerPtr plaque(const std::string& words, float width, float height, float t
     add(*g, s);
     add(*g, leaf(height * 0.42f, colour::AMBER), x + height * 0.42f, 0, -120);
     add(*g, leaf(height * 0.42f, colour::AMBER), -x - height * 0.42f, 0, 120);
-    add(*g, text({ words, textSize, colour::WHITE, width - height * 1.5f, true }));
+    add(*g, text({words, textSize, colour::WHITE, width - height * 1.5f, true}));
     return g;
 }
 
@@ -539,7 +543,7 @@ ContainerPtr iconCard(const std::string& label, Icon icon, uint32_t rgb, float w
     s->endFill();
     add(*g, s);
     add(*g, iconBadge(icon, height * 0.24f, rgb), 0, -height * 0.16f);
-    add(*g, text({ label, height * 0.2f, colour::WHITE, width - 16, true }), 0, height * 0.29f);
+    add(*g, text({label, height * 0.2f, colour::WHITE, width - 16, true}), 0, height * 0.29f);
     return g;
 }
 
@@ -555,7 +559,7 @@ ContainerPtr drawnButton(const std::string& label, Icon icon, uint32_t rgb, floa
     s->endFill();
     add(*g, s);
     add(*g, iconBadge(icon, height * 0.36f, rgb), x + height * 0.52f, 0);
-    add(*g, text({ label, height * 0.34f, colour::WHITE, width - height * 1.1f, true }), height * 0.45f, 0);
+    add(*g, text({label, height * 0.34f, colour::WHITE, width - height * 1.1f, true}), height * 0.45f, 0);
     return g;
 }
 
@@ -574,7 +578,7 @@ ShapePtr arrow(float length, uint32_t rgb) {
     s->lineTo(length / 2 - 14, 0);
     s->lineStyle();
     s->beginFill(rgb);
-    polygon(*s, { { length / 2 - 18, -12 }, { length / 2, 0 }, { length / 2 - 18, 12 } });
+    polygon(*s, {{length / 2 - 18, -12}, {length / 2, 0}, {length / 2 - 18, 12}});
     s->endFill();
     return s;
 }
@@ -674,7 +678,7 @@ ContainerPtr student(const StudentLook& look) {
     s->endFill();
     if (look.girl) {
         s->beginFill(look.bottom);
-        polygon(*s, { { -34, -142 }, { 34, -142 }, { 48, -60 }, { -48, -60 } });
+        polygon(*s, {{-34, -142}, {34, -142}, {48, -60}, {-48, -60}});
         s->endFill();
     }
     // The shirt, and its collar.
@@ -689,12 +693,12 @@ ContainerPtr student(const StudentLook& look) {
     s->lineStyle();
     if (!look.girl) {
         s->beginFill(0x6F7F95);
-        polygon(*s, { { -4, -196 }, { 4, -196 }, { 6, -160 }, { 0, -152 }, { -6, -160 } });
+        polygon(*s, {{-4, -196}, {4, -196}, {6, -160}, {0, -152}, {-6, -160}});
         s->endFill();
     }
     if (look.greeting) {
         // Both forearms meet before the chest, hands together.
-        for (float side : { -1.0f, 1.0f }) {
+        for (float side : {-1.0f, 1.0f}) {
             s->lineStyle(17, look.shirt);
             s->moveTo(side * 40, -198);
             s->lineTo(side * 30, -160);

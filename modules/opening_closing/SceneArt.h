@@ -47,12 +47,12 @@ ContainerPtr artGroup();
 
 struct TextArt {
     std::string text;
-    float size { 24 };
-    uint32_t colour { colour::INK };
-    float width { 400 }; // the lines wrap inside this width
-    bool bold { true };
-    bool centred { true };
-    float leading { 0 };
+    float size{24};
+    uint32_t colour{colour::INK};
+    float width{400}; // the lines wrap inside this width
+    bool bold{true};
+    bool centred{true};
+    float leading{0};
 };
 
 // A text in the app's sans font, the middle of its box at the origin.
@@ -63,7 +63,7 @@ ContainerPtr text(const TextArt& t);
 struct TypedLine {
     ContainerPtr object;
     std::vector<float> charEnds;
-    float height { 0 };
+    float height{0};
 };
 TypedLine typedLine(const TextArt& t);
 
@@ -100,13 +100,13 @@ ContainerPtr checkBadge(float radius);
 
 // A rounded panel, `width` x `height`, with a soft shadow and an optional outline.
 struct PanelArt {
-    float width { 400 };
-    float height { 200 };
-    uint32_t fill { colour::WHITE };
-    float fillAlpha { 0.96f };
-    uint32_t line { colour::GOLD };
-    float lineWidth { 0 };
-    float radius { 22 };
+    float width{400};
+    float height{200};
+    uint32_t fill{colour::WHITE};
+    float fillAlpha{0.96f};
+    uint32_t line{colour::GOLD};
+    float lineWidth{0};
+    float radius{22};
 };
 ShapePtr panel(const PanelArt& p);
 // Words on a rounded panel of their own, both centred at the origin.
@@ -125,12 +125,12 @@ ShapePtr arrow(float length, uint32_t rgb);
 // A student: standing with the feet at the origin, about 270 px tall. The raised arm is a piece
 // of its own (armFor), placed at the shoulder so that it can wave.
 struct StudentLook {
-    bool girl { true };
-    uint32_t shirt { colour::WHITE };
-    uint32_t bottom { 0x7D8696 };
-    enum class Holds { Nothing, Book, Magnifier } holds { Holds::Nothing };
-    bool greeting { false }; // both hands together before the chest
-    bool wavesArm { false };  // the right arm (on the viewer's left) is a piece of its own: arm()
+    bool girl{true};
+    uint32_t shirt{colour::WHITE};
+    uint32_t bottom{0x7D8696};
+    enum class Holds { Nothing, Book, Magnifier } holds{Holds::Nothing};
+    bool greeting{false}; // both hands together before the chest
+    bool wavesArm{false}; // the right arm (on the viewer's left) is a piece of its own: arm()
 };
 ContainerPtr student(const StudentLook& look);
 // The arm a student with `wavesArm` raises, turning about the shoulder at its origin: pointing up

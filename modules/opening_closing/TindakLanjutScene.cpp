@@ -14,26 +14,28 @@ struct FlowStep {
     Icon icon;
     uint32_t rgb;
 };
-constexpr FlowStep FLOW[] = { { "Amati", Icon::Eye, colour::TEAL },
-                              { "Catat", Icon::Pencil, colour::AMBER },
-                              { "Periksa", Icon::Check, colour::GREEN },
-                              { "Laporkan", Icon::Report, colour::CORAL } };
+constexpr FlowStep FLOW[] = {{"Amati", Icon::Eye, colour::TEAL},
+                             {"Catat", Icon::Pencil, colour::AMBER},
+                             {"Periksa", Icon::Check, colour::GREEN},
+                             {"Laporkan", Icon::Report, colour::CORAL}};
 constexpr float FLOW_X = 750;
 constexpr float FLOW_Y = 232;
 constexpr float FLOW_GAP = 215;
 
-float stepX(int i) { return FLOW_X + (i - 1.5f) * FLOW_GAP; }
+float stepX(int i) {
+    return FLOW_X + (i - 1.5f) * FLOW_GAP;
+}
 
 ContainerPtr flow() {
     auto g = artGroup();
-    g->addChild(panel({ .width = 880, .height = 168, .fillAlpha = 0.94f, .radius = 26 }));
+    g->addChild(panel({.width = 880, .height = 168, .fillAlpha = 0.94f, .radius = 26}));
     for (int i = 0; i < 4; ++i) {
         const FlowStep& st = FLOW[i];
         auto badge = iconBadge(st.icon, 40, st.rgb);
         badge->setX(stepX(i) - FLOW_X);
         badge->setY(-22);
         g->addChild(badge);
-        auto label = text({ st.label, 24, st.rgb, 180 });
+        auto label = text({st.label, 24, st.rgb, 180});
         label->setX(stepX(i) - FLOW_X);
         label->setY(50);
         g->addChild(label);
@@ -59,8 +61,9 @@ ShapePtr ring(uint32_t rgb) {
 
 ContainerPtr infoPanel() {
     auto g = artGroup();
-    g->addChild(panel({ .width = 560, .height = 250, .fillAlpha = 1, .line = colour::TEAL, .lineWidth = 3, .radius = 24 }));
-    auto head = text({ "Info Observasi", 28, colour::TEAL, 500 });
+    g->addChild(panel(
+        {.width = 560, .height = 250, .fillAlpha = 1, .line = colour::TEAL, .lineWidth = 3, .radius = 24}));
+    auto head = text({"Info Observasi", 28, colour::TEAL, 500});
     head->setY(-92);
     g->addChild(head);
     constexpr const char* POINTS[] = {
@@ -76,7 +79,7 @@ ContainerPtr infoPanel() {
         dot->setX(-240);
         dot->setY(-38 + i * 56.0f);
         g->addChild(dot);
-        auto line = text({ POINTS[i], 20, colour::INK, 450, false, false });
+        auto line = text({POINTS[i], 20, colour::INK, 450, false, false});
         line->setX(-220 + 225);
         line->setY(-38 + i * 56.0f);
         g->addChild(line);
@@ -92,8 +95,10 @@ void declareTindakLanjut(Scene& s) {
     slideIn(judul, 36, at(640, 68), 0, -120, 26);
 
     auto siswa = s.place("student_observer_png", 96, 0, FIGURES,
-                         student({ .girl = true, .shirt = colour::WHITE, .bottom = 0x7D8696,
-                                   .holds = StudentLook::Holds::Magnifier }));
+                         student({.girl = true,
+                                  .shirt = colour::WHITE,
+                                  .bottom = 0x7D8696,
+                                  .holds = StudentLook::Holds::Magnifier}));
     slideIn(siswa, 96, at(150, 690), -260, 0, 34);
 
     auto alur = s.place("flow_amati_catat_periksa_laporkan_png", 170, 0, PANELS, flow());
@@ -116,22 +121,27 @@ void declareTindakLanjut(Scene& s) {
     popIn(coba, 720, at(1050, 512), 18, 0.3f);
 
     auto pesan = s.place("Layer_16", 820, 0, CONTENT,
-                         caption({ "Teruslah mengamati, teruslah belajar!", 26, colour::WHITE, 640 },
-                                 { .width = 700, .height = 56, .fill = colour::DEEP_GREEN, .fillAlpha = 0.92f,
-                                   .line = colour::GOLD, .lineWidth = 3, .radius = 28 }));
+                         caption({"Teruslah mengamati, teruslah belajar!", 26, colour::WHITE, 640},
+                                 {.width = 700,
+                                  .height = 56,
+                                  .fill = colour::DEEP_GREEN,
+                                  .fillAlpha = 0.92f,
+                                  .line = colour::GOLD,
+                                  .lineWidth = 3,
+                                  .radius = 28}));
     slideIn(pesan, 820, at(760, 640), 0, 100, 28);
 
     // A last round: the buttons nod in turn and the student looks up; then everything rests.
     pulse(pelajari, 900, 1.06f, 26);
     pulse(coba, 940, 1.06f, 26);
-    siswa.key(960, { .y = 690 }, Ease::SineInOut).key(975, { .y = 680 }, Ease::SineInOut).key(990, { .y = 690 });
+    siswa.key(960, {.y = 690}, Ease::SineInOut).key(975, {.y = 680}, Ease::SineInOut).key(990, {.y = 690});
     pulse(alur, 1000, 1.02f, 30);
 }
 
 } // namespace
 
 const AnimatedPage& tindakLanjutPage() {
-    static constexpr AnimatedPage PAGE { "tindak_lanjut", 1040, PageEnd::Halt, {}, declareTindakLanjut };
+    static constexpr AnimatedPage PAGE{"tindak_lanjut", 1040, PageEnd::Halt, {}, declareTindakLanjut};
     return PAGE;
 }
 

@@ -16,24 +16,26 @@ constexpr const char* OBJECTIVES[] = {
     "Menemukan informasi penting dari contoh teks laporan hasil observasi.",
     "Menyusun teks laporan hasil observasi dari pengamatanmu sendiri.",
 };
-constexpr uint32_t TONES[] = { colour::TEAL, colour::GREEN, colour::AMBER, colour::CORAL, colour::PLUM };
+constexpr uint32_t TONES[] = {colour::TEAL, colour::GREEN, colour::AMBER, colour::CORAL, colour::PLUM};
 
-constexpr int FIRST = 150;  // the first objective comes in
-constexpr int EACH = 600;   // frames from one objective to the next
+constexpr int FIRST = 150; // the first objective comes in
+constexpr int EACH = 600;  // frames from one objective to the next
 constexpr int ALL_LIT = 3150;
 constexpr float CARD_X = 716;
 constexpr float CARD_W = 900;
 constexpr float CARD_H = 80;
 constexpr float DIMMED = 0.45f;
 
-float cardY(int i) { return 212 + i * 92.0f; }
+float cardY(int i) {
+    return 212 + i * 92.0f;
+}
 
 ContainerPtr objectiveCard(int i) {
     auto g = artGroup();
-    auto back = panel({ .width = CARD_W, .height = CARD_H, .line = TONES[i], .lineWidth = 3, .radius = 20 });
+    auto back = panel({.width = CARD_W, .height = CARD_H, .line = TONES[i], .lineWidth = 3, .radius = 20});
     g->addChild(back);
     constexpr float TEXT_LEFT = 82, TEXT_W = CARD_W - 180;
-    auto words = text({ OBJECTIVES[i], 21, colour::INK, TEXT_W, true, false });
+    auto words = text({OBJECTIVES[i], 21, colour::INK, TEXT_W, true, false});
     words->setX(-CARD_W / 2 + TEXT_LEFT + TEXT_W / 2);
     g->addChild(words);
     return g;
@@ -49,12 +51,14 @@ void declareTujuan(Scene& s) {
 
     auto judul = s.place("judul_tujuan", 20, 0, PANELS, plaque("Tujuan Pembelajaran", 520, 76, 36));
     slideIn(judul, 20, at(640, 62), 0, -110, 26);
-    auto pengantar = s.place("pengantar", 60, 0, PANELS,
-                             caption({ "Setelah belajar dengan VELUNTA, kamu diharapkan mampu:", 22, colour::DEEP_GREEN, 660 },
-                                     { .width = 680, .height = 44, .fillAlpha = 0.9f, .radius = 22 }));
+    auto pengantar = s.place(
+        "pengantar", 60, 0, PANELS,
+        caption({"Setelah belajar dengan VELUNTA, kamu diharapkan mampu:", 22, colour::DEEP_GREEN, 660},
+                {.width = 680, .height = 44, .fillAlpha = 0.9f, .radius = 22}));
     fadeIn(pengantar, 60, at(CARD_X, 138), 24);
 
-    auto siswa = placeStudent(s, "siswa", 90, FIGURES, { .girl = true, .shirt = colour::WHITE, .bottom = 0x7D8696 }, 0.92f);
+    auto siswa = placeStudent(s, "siswa", 90, FIGURES,
+                              {.girl = true, .shirt = colour::WHITE, .bottom = 0x7D8696}, 0.92f);
     walk(siswa, 90, 50, -120, 150, 694);
 
     auto kilau = s.place("kilau", FIRST, 0, HIGHLIGHTS, sparkle(20, colour::AMBER));
@@ -83,7 +87,7 @@ void declareTujuan(Scene& s) {
 
         // The next objective's entrance dims this one until all light up again.
         if (i < 4) {
-            for (SpanBuilder* part : { &kartu, &nomor, &centang }) {
+            for (SpanBuilder* part : {&kartu, &nomor, &centang}) {
                 fadeTo(*part, t + EACH, DIMMED, 20);
                 fadeTo(*part, ALL_LIT, 1, 20);
             }
@@ -100,18 +104,18 @@ void declareTujuan(Scene& s) {
 } // namespace
 
 const AnimatedPage& tujuanPage() {
-    static constexpr AnimatedPage PAGE {
+    static constexpr AnimatedPage PAGE{
         "tujuan_pembelajaran",
         3348,
         PageEnd::SendHome,
-        { .file = "audio/bg_materi.mp3",
-          .loops = 9999,
-          .volume = 0.2,
-          .missingTrace = "BG MATERI TIDAK DITEMUKAN: ",
-          .errorTrace = "GAGAL LOAD bg_materi.mp3: ",
-          .pathTrace = "BG MATERI PATH: ",
-          .existsTrace = "BG MATERI EXISTS: ",
-          .startTrace = "BG MATERI START - VOLUME 20%" },
+        {.file = "audio/bg_materi.mp3",
+         .loops = 9999,
+         .volume = 0.2,
+         .missingTrace = "BG MATERI TIDAK DITEMUKAN: ",
+         .errorTrace = "GAGAL LOAD bg_materi.mp3: ",
+         .pathTrace = "BG MATERI PATH: ",
+         .existsTrace = "BG MATERI EXISTS: ",
+         .startTrace = "BG MATERI START - VOLUME 20%"},
         declareTujuan,
     };
     return PAGE;

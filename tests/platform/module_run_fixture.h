@@ -30,7 +30,8 @@ namespace velunta::testing {
 // Captures the trace while it lives.
 struct TraceLines {
     TraceLines() {
-        setTraceSink([](std::string_view l, void* u) { static_cast<TraceLines*>(u)->lines.emplace_back(l); }, this);
+        setTraceSink([](std::string_view l, void* u) { static_cast<TraceLines*>(u)->lines.emplace_back(l); },
+                     this);
     }
     ~TraceLines() { setTraceSink(nullptr, nullptr); }
     bool has(const std::string& part) const {
@@ -43,7 +44,7 @@ struct TraceLines {
 };
 
 class ModuleRunFixture : public ::testing::Test {
-protected:
+  protected:
     explicit ModuleRunFixture(std::string installDir) : m_install_dir(std::move(installDir)) {}
 
     void SetUp() override {
@@ -51,8 +52,8 @@ protected:
         std::filesystem::create_directories(storage / "content");
         files.emplace(loop, storage.string(), m_install_dir);
         images.emplace(loop, *files);
-        mixer.emplace(loop, MixerOptions { AudioDeviceKind::NullLoopClock });
-        services.emplace(PlatformModuleServices::Run { &*files, &*images, &*mixer, nullptr, "" });
+        mixer.emplace(loop, MixerOptions{AudioDeviceKind::NullLoopClock});
+        services.emplace(PlatformModuleServices::Run{&*files, &*images, &*mixer, nullptr, ""});
         loader.emplace(loop, stage.get(), m_install_dir);
         Platform& p = Platform::get();
         p.loop = &loop;
@@ -70,7 +71,7 @@ protected:
         mixer.reset();
         images.reset();
         files.reset();
-        Platform::get() = Platform {};
+        Platform::get() = Platform{};
         std::filesystem::remove_all(storage);
     }
 
@@ -130,7 +131,7 @@ protected:
     std::filesystem::path storage =
         std::filesystem::temp_directory_path() / ("module-run-test-" + std::to_string(getpid()));
     ManualClock clock;
-    EventLoop loop { clock };
+    EventLoop loop{clock};
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
     std::optional<Files> files;
     std::optional<ImageLoader> images;
@@ -142,9 +143,9 @@ protected:
     std::vector<std::string> exits;
     std::function<void()> onExit;
 
-private:
+  private:
     std::string m_install_dir;
-    int64_t m_frames { 0 };
+    int64_t m_frames{0};
 };
 
 } // namespace velunta::testing

@@ -19,10 +19,10 @@ namespace velunta::testing {
 
 // File facts: every file is there but those the test names missing.
 class ChosenFiles final : public ContentFiles {
-public:
+  public:
     ContentFacts describe(const std::string& relativePath) const override {
         asked.insert(relativePath);
-        return { "/store/content/" + relativePath, missing.count(relativePath) == 0, 1 };
+        return {"/store/content/" + relativePath, missing.count(relativePath) == 0, 1};
     }
     std::set<std::string> missing;
     mutable std::set<std::string> asked;
@@ -30,7 +30,7 @@ public:
 
 // Content-store sounds as FakeSounds answers them, and carried ones played on fake channels.
 class PageSounds final : public SoundSource {
-public:
+  public:
     explicit PageSounds(const Clock& clock) : store(clock) {}
     std::shared_ptr<Closeable> loadSound(const std::string& path, Done done, Failed failed) override {
         return store.loadSound(path, std::move(done), std::move(failed));
@@ -48,7 +48,7 @@ public:
         return n;
     }
     FakeSounds store;
-    int carriedMade { 0 };
+    int carriedMade{0};
 };
 
 using opening::AnimatedPage;
@@ -97,25 +97,25 @@ struct PageRig {
     std::vector<Look> look() const {
         std::vector<Look> out;
         for (auto& o : clip->children())
-            out.push_back({ o->name(), o->x(), o->y(), o->scaleX(), o->scaleY(), o->rotation(), o->alpha() });
+            out.push_back({o->name(), o->x(), o->y(), o->scaleX(), o->scaleY(), o->rotation(), o->alpha()});
         return out;
     }
 
     ManualClock clock;
-    EventLoop loop { clock };
+    EventLoop loop{clock};
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
-    ModuleScope scope { loop, stage.get() };
+    ModuleScope scope{loop, stage.get()};
     FakePictures pictures;
-    PageSounds sounds { clock };
+    PageSounds sounds{clock};
     ChosenFiles files;
     FakeWidgets widgets;
-    ModuleServices services { fakeServices(&pictures, &sounds, &files, &widgets) };
+    ModuleServices services{fakeServices(&pictures, &sounds, &files, &widgets)};
     std::shared_ptr<Container> root = std::make_shared<Container>();
-    ModuleContext context { *root, scope, services };
-    Clip* clip { nullptr };
-    int64_t frame { 0 };
+    ModuleContext context{*root, scope, services};
+    Clip* clip{nullptr};
+    int64_t frame{0};
     std::vector<int64_t> exits; // the frames (ticks after the start) each exit event came in
-    bool stoppedAtExit { false };
+    bool stoppedAtExit{false};
 };
 
 } // namespace velunta::testing

@@ -16,11 +16,11 @@ struct PageCase {
     const AnimatedPage& (*page)();
     const char* music; // null: none
 };
-const PageCase PAGES[] = { { introPage, "audio/bg_intro.mp3" },
-                           { motivasiPage, "audio/bg_motivasi.mp3" },
-                           { tujuanPage, "audio/bg_materi.mp3" },
-                           { tindakLanjutPage, nullptr },
-                           { pantunPage, nullptr } };
+const PageCase PAGES[] = {{introPage, "audio/bg_intro.mp3"},
+                          {motivasiPage, "audio/bg_motivasi.mp3"},
+                          {tujuanPage, "audio/bg_materi.mp3"},
+                          {tindakLanjutPage, nullptr},
+                          {pantunPage, nullptr}};
 
 } // namespace
 
@@ -31,7 +31,7 @@ TEST(AnimatedPages, EachPlaysFromFrameOneToItsLastFrameAndEndsThere) {
         const AnimatedPage& page = c.page();
         SCOPED_TRACE(page.name);
         PageRig rig;
-        rig.files.missing = { "audio/bg_intro.mp3", "audio/bg_motivasi.mp3", "audio/bg_materi.mp3" };
+        rig.files.missing = {"audio/bg_intro.mp3", "audio/bg_motivasi.mp3", "audio/bg_materi.mp3"};
         rig.start(page);
         EXPECT_EQ(rig.clip->currentFrame(), 1);
         EXPECT_TRUE(rig.sounds.store.requests.empty()) << "a missing music file is not loaded";
@@ -41,13 +41,14 @@ TEST(AnimatedPages, EachPlaysFromFrameOneToItsLastFrameAndEndsThere) {
         rig.tick();
         EXPECT_EQ(rig.clip->currentFrame(), page.lastFrame);
         if (page.end == PageEnd::SendHome) {
-            EXPECT_EQ(rig.exits, std::vector<int64_t> { page.lastFrame - 1 });
+            EXPECT_EQ(rig.exits, std::vector<int64_t>{page.lastFrame - 1});
         } else {
             EXPECT_TRUE(rig.exits.empty());
             EXPECT_FALSE(rig.clip->isPlaying());
         }
         rig.ticks(90);
-        EXPECT_EQ(rig.clip->currentFrame(), page.lastFrame) << "never past the last frame, never again from 1";
+        EXPECT_EQ(rig.clip->currentFrame(), page.lastFrame)
+            << "never past the last frame, never again from 1";
         EXPECT_LE(rig.exits.size(), 1u);
         EXPECT_TRUE(rig.pictures.requests.empty()) << "the art is drawn, not read from the store";
         if (!c.music) {
@@ -67,11 +68,14 @@ TEST(AnimatedPages, MusicStartsOnFrameOneAsEachPageSays) {
         std::vector<std::string> traces; // before the load ends
     };
     const Case cases[] = {
-        { introPage, 999, 0.2, true, {} },
-        { motivasiPage, 999, 0.2, false, {} },
-        { tujuanPage, 9999, 0.2, false,
-          { "BG MATERI PATH: /store/content/audio/bg_materi.mp3", "BG MATERI EXISTS: true",
-            "BG MATERI START - VOLUME 20%" } },
+        {introPage, 999, 0.2, true, {}},
+        {motivasiPage, 999, 0.2, false, {}},
+        {tujuanPage,
+         9999,
+         0.2,
+         false,
+         {"BG MATERI PATH: /store/content/audio/bg_materi.mp3", "BG MATERI EXISTS: true",
+          "BG MATERI START - VOLUME 20%"}},
     };
     for (const Case& c : cases) {
         const AnimatedPage& page = c.page();
@@ -104,12 +108,12 @@ TEST(AnimatedPages, MissingOrFailingMusicLeavesThePageSilentOnTime) {
         std::string trace;
     };
     const Case cases[] = {
-        { introPage, true, "Audio belum ada: /store/content/audio/bg_intro.mp3" },
-        { introPage, false, "Gagal load audio bg_intro: I/O error" },
-        { motivasiPage, true, "Audio belum ada: /store/content/audio/bg_motivasi.mp3" },
-        { motivasiPage, false, "Gagal load audio: I/O error" },
-        { tujuanPage, true, "BG MATERI TIDAK DITEMUKAN: /store/content/audio/bg_materi.mp3" },
-        { tujuanPage, false, "GAGAL LOAD bg_materi.mp3: I/O error" },
+        {introPage, true, "Audio belum ada: /store/content/audio/bg_intro.mp3"},
+        {introPage, false, "Gagal load audio bg_intro: I/O error"},
+        {motivasiPage, true, "Audio belum ada: /store/content/audio/bg_motivasi.mp3"},
+        {motivasiPage, false, "Gagal load audio: I/O error"},
+        {tujuanPage, true, "BG MATERI TIDAK DITEMUKAN: /store/content/audio/bg_materi.mp3"},
+        {tujuanPage, false, "GAGAL LOAD bg_materi.mp3: I/O error"},
     };
     for (const Case& c : cases) {
         const AnimatedPage& page = c.page();
@@ -127,7 +131,7 @@ TEST(AnimatedPages, MissingOrFailingMusicLeavesThePageSilentOnTime) {
         }
         EXPECT_TRUE(trace.has(c.trace));
         rig.ticks(page.lastFrame - 2);
-        EXPECT_EQ(rig.exits, std::vector<int64_t> { page.lastFrame - 1 });
+        EXPECT_EQ(rig.exits, std::vector<int64_t>{page.lastFrame - 1});
         EXPECT_TRUE(rig.sounds.store.channels.empty());
     }
 }
@@ -136,19 +140,20 @@ TEST(AnimatedPages, MissingOrFailingMusicLeavesThePageSilentOnTime) {
 // at the halt; a scene changes within every 4 s before its end, and not at all after a halt.
 TEST(AnimatedPages, ClosingInstancesEnterInOrderAndTheHaltHoldsStill) {
     const std::vector<std::string> TINDAK = {
-        "bg_tindak_lanjut_clean_png", "title_tindak_lanjut_png",     "student_observer_png",
-        "flow_amati_catat_periksa_laporkan_png", "panel_info_observasi_png", "btn_pelajari_kembali_png",
-        "btn_coba_observasi_baru_png", "Layer_16" };
+        "bg_tindak_lanjut_clean_png",  "title_tindak_lanjut_png",
+        "student_observer_png",        "flow_amati_catat_periksa_laporkan_png",
+        "panel_info_observasi_png",    "btn_pelajari_kembali_png",
+        "btn_coba_observasi_baru_png", "Layer_16"};
     const std::vector<std::string> PANTUN = {
         "bg_pantun_penutup_clean_png", "title_pantun_penutup_png",  "panel_pantun_png",
         "daun_dekorasi_png",           "student_observer_left_png", "student_observer_right_png",
         "student_salam_putra_png",     "student_salam_putri_png",   "panel_terima_kasih_png",
-        "panel_sampai_jumpa_png" };
+        "panel_sampai_jumpa_png"};
     struct Case {
         const AnimatedPage& (*page)();
         const std::vector<std::string>& instances;
     };
-    for (const Case& c : { Case { tindakLanjutPage, TINDAK }, Case { pantunPage, PANTUN } }) {
+    for (const Case& c : {Case{tindakLanjutPage, TINDAK}, Case{pantunPage, PANTUN}}) {
         const AnimatedPage& page = c.page();
         SCOPED_TRACE(page.name);
         PageRig rig;
@@ -189,7 +194,8 @@ TEST(AnimatedPages, NoSceneStandsStillForFourSecondsBeforeItsEnd) {
             looks.clip = at.get();
             auto a = looks.look();
             looks.clip = later.get();
-            EXPECT_FALSE(a == looks.look()) << "frames " << f << " and " << f + FOUR_SECONDS << " look the same";
+            EXPECT_FALSE(a == looks.look())
+                << "frames " << f << " and " << f + FOUR_SECONDS << " look the same";
         }
         looks.clip = nullptr;
     }
@@ -201,7 +207,7 @@ TEST(AnimatedPages, TheFollowUpPagesButtonPicturesDoNothing) {
     PageRig rig;
     rig.start(tindakLanjutPage());
     rig.ticks(1100);
-    for (const char* name : { "btn_pelajari_kembali_png", "btn_coba_observasi_baru_png" }) {
+    for (const char* name : {"btn_pelajari_kembali_png", "btn_coba_observasi_baru_png"}) {
         DisplayObject* button = rig.clip->getChildByName(name);
         ASSERT_NE(button, nullptr);
         Rect box = button->getBounds(nullptr);

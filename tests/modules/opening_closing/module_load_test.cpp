@@ -17,7 +17,7 @@ struct OpeningModuleTest : velunta::testing::ModuleRunFixture {
         onExit = [this] { playingAtExit = mixer->playingSources(); };
     }
 
-    void open(const std::string& key) { ModuleRunFixture::open(key, { "VELUNTA_HOME" }); }
+    void open(const std::string& key) { ModuleRunFixture::open(key, {"VELUNTA_HOME"}); }
     void run(int n) { frames(n); }
     Clip* top(const char* name) { return dynamic_cast<Clip*>(handle->root()->getChildByName(name)); }
     long playing(const std::string& source) {
@@ -34,12 +34,13 @@ struct OpeningModuleTest : velunta::testing::ModuleRunFixture {
 // Fifty openings and closings of every page at ever other moments, drawn now and then: nothing of
 // a module runs after its unload, and everything it made is let go.
 TEST_F(OpeningModuleTest, OpenAndCloseMidAnimationManyTimesLeavesNothingRunning) {
-    for (const char* music : { "audio/bg_intro.mp3", "audio/bg_motivasi.mp3", "audio/bg_materi.mp3" })
+    for (const char* music : {"audio/bg_intro.mp3", "audio/bg_motivasi.mp3", "audio/bg_materi.mp3"})
         writeMp3(music, 2);
     std::string error;
     auto target = HeadlessTarget::create(error);
     ASSERT_TRUE(target) << error;
-    for (const char* key : { "intro", "motivasi", "tujuan_pembelajaran", "tindak_lanjut", "pantun_penutup", "profil" }) {
+    for (const char* key :
+         {"intro", "motivasi", "tujuan_pembelajaran", "tindak_lanjut", "pantun_penutup", "profil"}) {
         SCOPED_TRACE(key);
         for (int cycle = 0; cycle < 50; ++cycle) {
             open(key);
@@ -75,7 +76,7 @@ TEST_F(OpeningModuleTest, TheIntroStopsItsMusicBeforeItsEvent) {
     EXPECT_EQ(clip->currentFrame(), 443);
     EXPECT_TRUE(exits.empty());
     frame();
-    EXPECT_EQ(exits, std::vector<std::string> { "VELUNTA_HOME" });
+    EXPECT_EQ(exits, std::vector<std::string>{"VELUNTA_HOME"});
     for (const std::string& s : playingAtExit)
         EXPECT_EQ(s.find("bg_intro"), std::string::npos) << s;
     frame();
@@ -89,7 +90,8 @@ TEST_F(OpeningModuleTest, TheProfilePlaysItsOwnMusicOneCopyAtATime) {
     EXPECT_EQ(playing("pcm"), 1);
     Clip* clip = top("profil");
     ASSERT_NE(clip, nullptr);
-    for (const char* button : { "btn_lanjut_profil1", "btn_kembali_profil2", "btn_lanjut_profil1", "btn_kembali_profil2" }) {
+    for (const char* button :
+         {"btn_lanjut_profil1", "btn_kembali_profil2", "btn_lanjut_profil1", "btn_kembali_profil2"}) {
         DisplayObject* b = clip->getChildByName(button);
         ASSERT_NE(b, nullptr) << button;
         b->dispatchEvent(events::CLICK);
