@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
+#include "common/AppConstants.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/fs/Files.h"
@@ -16,6 +18,7 @@
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/video/VideoRoster.h"
 #include "platform/window/InputPump.h"
 #include "platform/window/Window.h"
 
@@ -32,6 +35,8 @@ struct Runtime::Services {
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<TweenEngine> tweens;
+    // Outlives the modules: every player leaves it when its module's scope closes it.
+    VideoRoster videos;
     std::unique_ptr<ModuleLoader> modules;
 };
 
@@ -46,6 +51,10 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         rt->m_clock = std::make_unique<SteadyClock>();
     }
     rt->m_loop = std::make_unique<EventLoop>(*rt->m_clock);
+    if (options.randomSeed)
+        rt->m_loop->seedRandom(*options.randomSeed);
+    else if (!options.headless)
+        rt->m_loop->seedRandom(std::random_device {}());
     rt->m_stage = std::make_shared<Stage>();
     rt->m_services = std::make_unique<Services>();
     auto& s = *rt->m_services;
@@ -62,6 +71,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
             return nullptr;
         s.renderer = &s.window->renderer();
     }
+    s.renderer->setBackgroundColour(STAGE_COLOUR);
     s.input = std::make_unique<InputPump>(*rt->m_stage);
     s.input->setWindow(s.window.get());
     EventLoop* loop = rt->m_loop.get();
@@ -69,7 +79,11 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     Renderer* renderer = s.renderer;
     Stage* stage = rt->m_stage.get();
     InputPump* input = s.input.get();
-    if (!options.headless)
+    // Headless input comes straight to the stage between frames; the pump still sends over and out
+    // for a tree that changed under the pointer, as it does in a window.
+    if (options.headless)
+        rt->m_loop->setInputPump([input] { input->refreshStillPointer(); });
+    else
         rt->m_loop->setInputPump([input] { input->pump(); });
     const int64_t drawEvery = options.headless ? std::max(1, options.headlessDrawEvery) : 1;
     const int64_t* frameIndex = &rt->m_frame_index;
@@ -103,6 +117,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.fonts = s.fonts.get();
     p.window = s.window.get();
     p.tweens = s.tweens.get();
+    p.videos = &s.videos;
     p.modules = s.modules.get();
     if (!options.serverHost.empty())
         p.serverHost = options.serverHost;
@@ -134,6 +149,7 @@ Runtime::~Runtime() {
 Renderer& Runtime::renderer() { return *m_services->renderer; }
 Mixer& Runtime::mixer() { return *m_services->mixer; }
 Files& Runtime::files() { return *m_services->files; }
+const VideoRoster& Runtime::videos() const { return m_services->videos; }
 
 int Runtime::runRealtime() {
     using namespace std::chrono;
@@ -142,13 +158,24 @@ int Runtime::runRealtime() {
     while (!m_loop->exitRequested()) {
         m_loop->runTurn();
         next += duration_cast<steady_clock::duration>(period);
-        auto now = steady_clock::now();
-        if (next > now)
-            std::this_thread::sleep_until(next);
+        if (next > steady_clock::now())
+            takeInputUntil(next);
         else
-            next = now; // running late: do not try to catch up with a burst of frames
+            next = steady_clock::now(); // running late: do not try to catch up with a burst of frames
     }
     return m_loop->exitCode();
+}
+
+void Runtime::takeInputUntil(std::chrono::steady_clock::time_point due) {
+    using namespace std::chrono;
+    // Input is handled as it arrives, so a dragged card that asks for a redraw follows the pointer
+    // between frames; timers and per-frame handlers wait for the next turn.
+    InputPump& input = *m_services->input;
+    for (auto now = steady_clock::now(); now < due && !m_loop->exitRequested(); now = steady_clock::now()) {
+        const auto left = duration_cast<milliseconds>(due - now).count() + 1;
+        if (input.waitForInput(static_cast<int>(left)))
+            m_loop->runInput();
+    }
 }
 
 int64_t Runtime::runFrame() {

@@ -1,6 +1,8 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Clock.h"
@@ -12,6 +14,7 @@ namespace velunta {
 class Files;
 class Mixer;
 class Renderer;
+class VideoRoster;
 
 struct RuntimeOptions {
     // Headless: software renderer into a surface, null audio device, manual clock.
@@ -27,6 +30,8 @@ struct RuntimeOptions {
     // Headless: the stage is drawn on every Nth frame only (1: every frame). Screenshots always
     // draw the current state; software drawing is most of a headless frame's cost.
     int headlessDrawEvery { 1 };
+    // The random source's seed; unset: a fixed one headless, a fresh one in a window.
+    std::optional<uint64_t> randomSeed;
 };
 
 // One run of the app: builds every platform service, fills Platform::get(), and drives the loop,
@@ -41,6 +46,8 @@ public:
     Renderer& renderer();
     Mixer& mixer();
     Files& files();
+    // The videos the modules of this run play.
+    const VideoRoster& videos() const;
 
     // Real-time loop at 30 frames per second until the app asks to end; returns its exit code.
     int runRealtime();
@@ -50,6 +57,7 @@ public:
 
 private:
     Runtime() = default;
+    void takeInputUntil(std::chrono::steady_clock::time_point due);
     struct Services;
     RuntimeOptions m_options;
     std::unique_ptr<Clock> m_clock;

@@ -255,14 +255,33 @@ template <bool wanted> bool expectTextStep(StepRun& run, const StepArgs& a) {
     return run.fail((wanted ? "expected text '" : "did not expect text '") + a.text(0) + "'");
 }
 
+// Whether an object of that instance name shows (visible all the way up, above alpha 0).
+template <bool wanted> bool expectShownStep(StepRun& run, const StepArgs& a) {
+    if ((findName(run.host.stage(), a.text(0)) != nullptr) == wanted)
+        return true;
+    return run.fail(std::string(wanted ? "nothing named '" : "shown: '") + a.text(0) + (wanted ? "' shows" : "'"));
+}
+
 template <bool wanted> bool expectPictureStep(StepRun& run, const StepArgs& a) {
     if ((findPicture(run.host.stage(), a.text(0)) != nullptr) == wanted)
         return true;
     return run.fail((wanted ? "expected picture " : "did not expect picture ") + a.text(0));
 }
 
+// What plays: the sound channels, where a video's own state stands for its sound track (a video
+// plays while it runs, with sound or without).
+std::vector<std::string> playingNow(DriveHost& host) {
+    std::vector<std::string> playing = host.playingPaths();
+    for (const ShownVideo& v : host.videos()) {
+        std::erase(playing, v.path);
+        if (v.running)
+            playing.push_back(v.path);
+    }
+    return playing;
+}
+
 template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
-    auto playing = run.host.playingPaths();
+    auto playing = playingNow(run.host);
     bool on = false;
     for (auto& p : playing)
         on = on || p == a.text(0);
@@ -309,6 +328,21 @@ bool expectCursorStep(StepRun& run, const StepArgs& a) {
     return run.fail(std::string("the pointer shows ") + (hand ? "the hand" : "the arrow"));
 }
 
+// The time of a video's picture on show, within TOLERANCE seconds.
+bool expectVideoTimeStep(StepRun& run, const StepArgs& a) {
+    std::string seen;
+    for (const ShownVideo& v : run.host.videos()) {
+        if (v.shownTime < 0)
+            continue;
+        if (std::abs(v.shownTime - a.number(0)) <= a.number(1))
+            return true;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %.3f s", v.shownTime);
+        seen += " " + v.path + buf;
+    }
+    return run.fail(seen.empty() ? std::string("no video picture shown") : "video picture at" + seen);
+}
+
 // [METHOD] PATH [FIELD=VALUE]...: the server logs paths without their query; PATH* matches every
 // path it begins; each condition must hold for the same request.
 template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
@@ -334,6 +368,35 @@ template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
                     std::to_string(requests.size()) + " requests)");
 }
 
+// The shown object's text, exactly.
+bool expectFieldStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (o->textContent() == a.text(1))
+        return true;
+    return run.fail("text of '" + a.text(0) + "' is \"" + o->textContent() + "\"");
+}
+
+// The shown object's own alpha (not multiplied down the tree), within 0.01.
+bool expectAlphaStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (std::abs(o->alpha() - a.number(1)) <= 0.01)
+        return true;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "alpha of '%s' is %.3f", a.text(0).c_str(), o->alpha());
+    return run.fail(buf);
+}
+
+bool serverStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.setServerUp(a.text(0) == "up", error))
+        return run.fail(error);
+    return true;
+}
+
 bool expectExitStep(StepRun& run, const StepArgs& a) {
     int code = -1;
     if (!run.host.exitRequested(code))
@@ -351,6 +414,45 @@ bool expectNoExitStep(StepRun& run, const StepArgs&) {
 }
 
 Param httpMethod() { return text("METHOD").oneOf({ "GET", "POST", "PUT", "DELETE", "HEAD" }).optional(); }
+
+bool watchFramesStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.watchFrames(a.text(0) == "on", error))
+        return run.fail(error);
+    return true;
+}
+
+// Every pixel of the stage box X Y W H, as drawn now, is RRGGBB.
+bool expectColourStep(StepRun& run, const StepArgs& a) {
+    char* end = nullptr;
+    const std::string& hex = a.text(4);
+    const unsigned long want = std::strtoul(hex.c_str(), &end, 16);
+    if (hex.size() != 6 || !end || *end)
+        return run.fail("colour '" + hex + "' is not RRGGBB");
+    std::vector<uint32_t> pixels;
+    uint32_t stageColour = 0;
+    std::string error;
+    if (!run.host.stagePixels(pixels, stageColour, error))
+        return run.fail(error);
+    const int x0 = std::max(0, static_cast<int>(a.number(0))), y0 = std::max(0, static_cast<int>(a.number(1)));
+    const int x1 = std::min(Stage::WIDTH, x0 + static_cast<int>(a.number(2)));
+    const int y1 = std::min(Stage::HEIGHT, y0 + static_cast<int>(a.number(3)));
+    int off = 0;
+    uint32_t first = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * Stage::WIDTH + x];
+            if (p != want && off++ == 0)
+                first = p;
+        }
+    if (x1 <= x0 || y1 <= y0)
+        return run.fail("the box lies outside the stage");
+    if (off == 0)
+        return true;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%d pixels of the box are not %06lX (one is %06X)", off, want, first);
+    return run.fail(buf);
+}
 
 bool dumpStep(StepRun& run, const StepArgs&) {
     run.out << dumpTree(run.host.stage());
@@ -372,6 +474,8 @@ const StepTable& steps() {
         { "wait-picture", { text("PATH"), duration("MS") },
           "runs frames until the picture of content path PATH shows, MS ms at most",
           waitForStep<findPicture, true> },
+        { "wait-shown", { text("NAME"), duration("MS") },
+          "runs frames until an object of instance name NAME shows, MS ms at most", waitForStep<findName, true> },
         { "click", { target() }, "moves the pointer to the object's centre or the point, presses and releases",
           clickStep },
         { "click-text", { text("TEXT") }, "clicks the centre of the top-most shown text holding TEXT", clickTextStep },
@@ -391,9 +495,14 @@ const StepTable& steps() {
         { "expect-no-text", { text("TEXT") }, "no shown text holds TEXT", expectTextStep<false> },
         { "expect-picture", { text("PATH") }, "the picture of content path PATH shows", expectPictureStep<true> },
         { "expect-no-picture", { text("PATH") }, "no picture of content path PATH shows", expectPictureStep<false> },
+        { "expect-shown", { text("NAME") }, "an object of instance name NAME shows (visible, alpha above 0)",
+          expectShownStep<true> },
+        { "expect-not-shown", { text("NAME") }, "no object of instance name NAME shows", expectShownStep<false> },
         { "expect-box", { text("NAME"), number("X"), number("Y"), number("W"), number("H") },
           "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
-        { "expect-playing", { text("PATH") }, "a sound of content path PATH plays", expectPlayingStep<true> },
+        { "expect-playing", { text("PATH") },
+          "a sound of content path PATH plays (a video: it plays and is not paused, with sound or without)",
+          expectPlayingStep<true> },
         { "expect-not-playing", { text("PATH") }, "no sound of content path PATH plays", expectPlayingStep<false> },
         { "expect-channels", { text("PATH"), number("N") },
           "exactly N sound channels of content path PATH play (\"pcm\" for the sounds a module carries)",
@@ -402,14 +511,30 @@ const StepTable& steps() {
           "the screenshots saved by shot are all alike, or each differs from every other", expectShotsStep },
         { "expect-cursor", { text("HAND|ARROW").oneOf({ "hand", "arrow" }) },
           "the pointer, where it is, shows the hand cursor or the plain arrow", expectCursorStep },
+        { "expect-video-time", { number("S"), number("TOLERANCE") },
+          "a video's picture on show is the one at S seconds, within TOLERANCE seconds", expectVideoTimeStep },
         { "expect-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received PATH (with any query; PATH* for every path it begins), by METHOD, with "
           "each form field NAME=VALUE (NAME.size=N, NAME.head=HEX for a file part; %XX for odd bytes)",
           expectRequestStep<true> },
         { "expect-no-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received no such request (as for expect-request)", expectRequestStep<false> },
+        { "expect-field", { text("NAME"), text("TEXT") }, "the shown object NAME's text is exactly TEXT",
+          expectFieldStep },
+        { "expect-alpha", { text("NAME"), number("ALPHA") }, "the shown object NAME has its own alpha ALPHA, within 0.01",
+          expectAlphaStep },
+        { "server", { text("STATE").oneOf({ "down", "up" }) },
+          "stops the stand-in server (nothing listens on its port) or starts it again with the same port and data",
+          serverStep },
         { "expect-exit", { number("CODE") }, "the app asked to end with CODE", expectExitStep },
         { "expect-no-exit", {}, "the app did not ask to end", expectNoExitStep },
+        { "expect-colour", { number("X"), number("Y"), number("W"), number("H"), text("RRGGBB") },
+          "every pixel of the stage box at X Y, W x H, as drawn now, has the colour RRGGBB (hex)",
+          expectColourStep },
+        { "watch-frames", { text("on|off").oneOf({ "on", "off" }) },
+          "from here on draws every frame and fails at the first one that shows the bare stage (its own "
+          "colour over 90 % of it, as between two screens with nothing drawn), saving it as bare-frame.png",
+          watchFramesStep },
         { "dump", {}, "prints the shown tree", dumpStep },
     };
     return table;

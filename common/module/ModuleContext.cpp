@@ -8,6 +8,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/Event.h"
 #include "platform/module/ModuleScope.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace velunta {
 
@@ -41,6 +42,11 @@ ModuleContext::~ModuleContext() = default;
 int64_t ModuleContext::nowMs() const { return m_scope.nowMs(); }
 
 double ModuleContext::random() { return m_scope.random(); }
+
+void ModuleContext::requestRedraw() {
+    if (!isClosed())
+        m_scope.loop().requestRedraw();
+}
 
 ContentFacts ModuleContext::fileFacts(const std::string& relativePath) const {
     return m_services.files ? m_services.files->describe(relativePath) : ContentFacts {};
@@ -79,10 +85,25 @@ std::shared_ptr<Closeable> ModuleContext::loadSound(const std::string& relativeP
         std::move(failed)));
 }
 
-std::shared_ptr<ContentSound> ModuleContext::carriedSound(std::span<const int16_t> mono) {
+std::shared_ptr<ContentSound> ModuleContext::openSound(const std::string& relativePath, SoundSource::Failed failed) {
+    std::shared_ptr<SoundSource::OpenSound> sound;
+    if (m_services.sounds && !isClosed())
+        sound = m_services.sounds->openSound(relativePath, failed);
+    if (!sound) {
+        if (!isClosed())
+            trace("MODULE CONTEXT: ", "no sound in this run");
+        return nullptr;
+    }
+    m_book->track(std::static_pointer_cast<Closeable>(sound));
+    return std::make_shared<TrackedSound>(std::move(sound), m_book);
+}
+
+std::shared_ptr<ContentSound> ModuleContext::carriedSound(std::span<const int16_t> mono, std::string_view name) {
     if (mono.empty() || !m_services.sounds || isClosed())
         return nullptr;
-    auto sound = m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE);
+    auto sound = name.empty() ? m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE)
+                              : m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE,
+                                                               "carried:" + std::string(name));
     return sound ? std::make_shared<TrackedSound>(std::move(sound), m_book) : nullptr;
 }
 
@@ -92,7 +113,18 @@ Widgets& ModuleContext::widgets() const {
     return *m_services.widgets;
 }
 
-VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer }; }
+TweenEngine& ModuleContext::tweens() const {
+    // Made on first use, so a module without tweens has no frame handler for them.
+    if (!m_tweens)
+        m_tweens = TweenEngine::forScope(m_scope);
+    return *m_tweens;
+}
+
+VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer, m_services.videos }; }
+
+FileOpener ModuleContext::fileOpener(const std::string& relativePath) const {
+    return m_services.files ? m_services.files->opener(relativePath) : ContentFiles::nothingAt(relativePath);
+}
 
 void ModuleContext::exit(ExitEvent event) {
     if (isClosed())

@@ -8,6 +8,7 @@ class HttpClient;
 class Mixer;
 class PictureSource;
 class SoundSource;
+class VideoRoster;
 class Widgets;
 
 // What a module's context is built on: the run's own services in the app (PlatformModuleServices),
@@ -21,6 +22,8 @@ struct ModuleServices {
     HttpClient* http { nullptr };
     // The mixer, for what a module builds on it itself (the video player's sound track).
     Mixer* mixer { nullptr };
+    // Where the players a module builds show themselves to the run's watchers (none: nowhere).
+    VideoRoster* videos { nullptr };
     // scheme://host[:port] of the school-data server, without a trailing slash.
     std::string serverHost;
 };

@@ -25,6 +25,7 @@ public:
         Mixer* mixer { nullptr };
         HttpClient* http { nullptr };
         std::string serverHost;
+        VideoRoster* videos { nullptr };
     };
 
     explicit PlatformModuleServices(const Run& run);

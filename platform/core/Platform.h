@@ -13,6 +13,7 @@ class ModuleLoader;
 class Fonts;
 class Window;
 class TweenEngine;
+class VideoRoster;
 
 // The services of one run, made by whoever owns the run (the app, the headless driver, a test)
 // and reachable from shell and module code. Everything here lives on the main thread.
@@ -27,6 +28,8 @@ struct Platform {
     ImageLoader* images { nullptr };
     ModuleLoader* modules { nullptr };
     TweenEngine* tweens { nullptr };
+    // The videos modules play, for watchers of the run (the headless driver's checks).
+    VideoRoster* videos { nullptr };
     // scheme://host[:port] of the content and school-data server: the build setting, which only
     // the headless driver overrides.
     std::string serverHost { VELUNTA_SERVER_HOST };

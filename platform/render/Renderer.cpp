@@ -20,6 +20,9 @@ namespace {
 std::atomic<uint64_t> g_next_epoch { 1 };
 
 constexpr int MAX_FILTER_RASTER = 4096;
+// A kept raster's margin is a multiple of this, so that a glow whose blur grows by small steps
+// finds room in it.
+constexpr int SOURCE_MARGIN_STEP = 32;
 
 SDL_BlendMode premultipliedBlendMode() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
@@ -42,9 +45,36 @@ Renderer::~Renderer() {
 }
 
 void Renderer::releaseTargets() {
+    dropHeldPicture();
     if (m_stage_target && m_renderer)
         SDL_DestroyTexture(m_stage_target);
     m_stage_target = nullptr;
+}
+
+void Renderer::holdLastPicture() {
+    m_holding = true;
+    if (!m_drew_once || m_held_picture)
+        return;
+    m_held_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
+                                       Stage::HEIGHT);
+    if (!m_held_picture) {
+        trace("HELD PICTURE FAILED: ", SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(m_held_picture, SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(m_renderer, m_held_picture);
+    SDL_RenderCopy(m_renderer, m_stage_target, nullptr, nullptr);
+    ++m_draw_calls;
+    trace("LAST PICTURE HELD");
+}
+
+void Renderer::dropHeldPicture() {
+    if (m_held_picture && m_renderer)
+        SDL_DestroyTexture(m_held_picture);
+    if (m_held_picture)
+        trace("LAST PICTURE RELEASED");
+    m_held_picture = nullptr;
+    m_holding = false;
 }
 
 bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
@@ -70,6 +100,7 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
     m_epoch = g_next_epoch.fetch_add(1);
     m_life = std::make_shared<int>(0);
     m_force = true;
+    m_drew_once = false; // a new stage target holds nothing yet
     SDL_RendererInfo info {};
     SDL_GetRendererInfo(renderer, &info);
     trace("RENDERER READY: ", std::string(info.name ? info.name : "?") +
@@ -197,16 +228,29 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
         sig.insert(sig.end(), s.begin(), s.end());
         margin = std::max(margin, f->margin());
     }
-    bool same = e.object.lock() == self && self && e.version == obj.contentVersion() && e.epoch == m_epoch &&
-                e.signature == sig;
-    if (!same) {
+    const bool sameContent = e.object.lock() == self && self && e.version == obj.contentVersion() && e.epoch == m_epoch;
+    if (!sameContent || e.signature != sig) {
+        // Only the filter changed (a pulsing glow): the object's own raster, kept from the last
+        // time, serves again when it has room for the new margin.
+        const bool reuse = sameContent && !e.source.isEmpty() && e.sourceMargin >= margin;
+        FilterRaster src;
+        if (reuse) {
+            src = std::move(e.source);
+        } else {
+            // Over the same content, the filter is changing: room for it to grow as it goes.
+            const int room = sameContent ? (margin + SOURCE_MARGIN_STEP - 1) / SOURCE_MARGIN_STEP * SOURCE_MARGIN_STEP
+                                         : margin;
+            ++m_source_rasters;
+            src = rasterOf(obj, room);
+            margin = room;
+            trace("FILTER RASTER: ", obj.name().empty() ? obj.className() : obj.name());
+        }
         e.layers.clear();
         e.object = self;
         e.version = obj.contentVersion();
         e.epoch = m_epoch;
         e.signature = sig;
         ++m_filter_rasters;
-        FilterRaster src = rasterOf(obj, margin);
         if (!src.isEmpty()) {
             for (auto& f : obj.filters()) {
                 if (!f)
@@ -222,7 +266,16 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
                 e.layers.push_back(std::move(layer));
             }
         }
-        trace("FILTER RASTER: ", obj.name().empty() ? obj.className() : obj.name());
+        // An object whose filter has changed over the same content is likely to change it again:
+        // it keeps its raster. Any other keeps none (most filtered objects never change theirs).
+        if (sameContent) {
+            if (!reuse)
+                e.sourceMargin = margin;
+            e.source = std::move(src);
+        } else {
+            e.source = FilterRaster {};
+            e.sourceMargin = 0;
+        }
     }
     e.used = true;
     for (auto& l : e.layers)
@@ -235,27 +288,48 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
 }
 
 bool Renderer::renderFrame(Stage& stage) {
-    if (!m_force && DisplayObject::displayGeneration() == m_last_generation) {
+    // A new output size (a window that became full-screen, was resized or restored) draws again
+    // even when no event said so.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    if (m_output_w > 0 && (ow != m_output_w || oh != m_output_h))
+        redrawAfterResize();
+    const bool holdChanged = stage.lastPictureHeld() != m_holding;
+    const bool again = m_redraws_left > 0;
+    if (!m_force && !again && !holdChanged && DisplayObject::displayGeneration() == m_last_generation) {
         m_draw_calls = 0;
         return false;
     }
     m_draw_calls = 0;
     m_force = false;
+    if (again)
+        --m_redraws_left;
+    m_output_w = ow;
+    m_output_h = oh;
+    if (holdChanged) {
+        if (stage.lastPictureHeld())
+            holdLastPicture();
+        else
+            dropHeldPicture();
+    }
     for (auto& [obj, e] : m_filter_cache)
         e->used = false;
 
     SDL_SetRenderTarget(m_renderer, m_stage_target);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, (m_background >> 16) & 0xFF, (m_background >> 8) & 0xFF, m_background & 0xFF, 255);
-    SDL_RenderClear(m_renderer);
+    if (m_held_picture) {
+        SDL_RenderCopy(m_renderer, m_held_picture, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(m_renderer, (m_background >> 16) & 0xFF, (m_background >> 8) & 0xFF,
+                               m_background & 0xFF, 255);
+        SDL_RenderClear(m_renderer);
+    }
     ++m_draw_calls;
     if (stage.visible() && stage.alpha() > 0)
         stage.render(*this, stage.localMatrix(), stage.alpha());
 
     // Stretch the stage over the whole output, width and height scaled apart.
     SDL_SetRenderTarget(m_renderer, nullptr);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
     SDL_SetTextureScaleMode(m_stage_target, (ow == Stage::WIDTH && oh == Stage::HEIGHT) ? SDL_ScaleModeNearest
                                                                                            : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);

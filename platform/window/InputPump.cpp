@@ -42,16 +42,22 @@ Point InputPump::toStage(float wx, float wy) const {
     return windowToStage(wx, wy, w, h);
 }
 
-void InputPump::pump() {
-    // What lies under a still pointer may have changed with the last turn's work.
+void InputPump::refreshStillPointer() {
     uint64_t generation = DisplayObject::displayGeneration();
     if (generation != m_seen_generation) {
         m_seen_generation = generation;
         m_stage.refreshPointer();
     }
+}
+
+void InputPump::pump() {
+    // What lies under a still pointer may have changed with the last turn's work, and with the
+    // input of this one.
+    refreshStillPointer();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
+    refreshStillPointer();
     updateTextInput();
     updateCursor();
 }
@@ -68,10 +74,13 @@ void InputPump::handle(const SDL_Event& e) {
         if (e.button.button != SDL_BUTTON_LEFT)
             break;
         Point p = toStage(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (e.type == SDL_MOUSEBUTTONDOWN)
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            setCapture(true);
             m_stage.pointerDown(p.x, p.y);
-        else
+        } else {
+            setCapture(false);
             m_stage.pointerUp(p.x, p.y);
+        }
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -99,6 +108,7 @@ void InputPump::handle(const SDL_Event& e) {
             EventLoop::guard(m_on_quit, "QUIT");
         break;
     case SDL_WINDOWEVENT:
+    case SDL_SYSWMEVENT:
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         if (m_window)
@@ -106,6 +116,20 @@ void InputPump::handle(const SDL_Event& e) {
         break;
     default:
         break;
+    }
+}
+
+bool InputPump::waitForInput(int timeoutMs) { return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1; }
+
+void InputPump::setCapture(bool on) {
+    if (m_captured == on)
+        return;
+    m_captured = on;
+    if (!m_window)
+        return;
+    if (SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE) != 0 && !m_capture_refused) {
+        m_capture_refused = true;
+        trace("POINTER CAPTURE UNAVAILABLE: ", SDL_GetError());
     }
 }
 

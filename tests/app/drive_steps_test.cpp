@@ -149,7 +149,8 @@ TEST(DriveScript, BindsOptionalRepeatedAndTwoTargetParameters) {
 
 namespace {
 
-// A stage with a 20 x 20 button "btn" at (50, 60), and a host that records what the steps did.
+// A stage with a 20 x 20 button "btn" at (50, 60) and a "card" at alpha 0 at (300, 300), and a host that records
+// what the steps did.
 class FakeHost : public DriveHost {
 public:
     FakeHost() {
@@ -160,6 +161,14 @@ public:
         btn->setX(50);
         btn->setY(60);
         m_stage.addChild(btn);
+        auto card = std::make_shared<Shape>();
+        card->setName("card");
+        card->beginFill(0x00FF00);
+        card->drawRect(0, 0, 20, 20);
+        card->setX(300);
+        card->setY(300);
+        card->setAlpha(0);
+        m_stage.addChild(card);
         for (const char* type : { events::CLICK, events::MOUSE_WHEEL, events::KEY_DOWN, events::TEXT_INPUT })
             m_stage.addEventListener(type, [this](Event& e) {
                 std::ostringstream line;
@@ -185,7 +194,8 @@ public:
         code = exitCode;
         return exitCode >= 0;
     }
-    std::vector<std::string> playingPaths() override { return playing; }
+    std::vector<std::string> playingPaths() override { return sounds; }
+    std::vector<ShownVideo> videos() override { return shownVideos; }
     std::vector<LoggedRequest> serverRequests() override {
         auto request = [](const char* method, const char* path) {
             LoggedRequest r;
@@ -198,9 +208,34 @@ public:
         return { request("GET", "/struktur/manifest.json"), request("GET", "/struktur/content/image/a.png"), score };
     }
 
-    std::vector<std::string> playing { "audio/bg.mp3" };
-    int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
+    bool setServerUp(bool up, std::string& error) override {
+        if (!serverSwitches)
+            return DriveHost::setServerUp(up, error);
+        log.push_back(up ? "server up" : "server down");
+        return true;
+    }
+
+    // A stage of one colour, with one pixel of another at (10, 20); a frame fault from a frame on.
+    bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string&) override {
+        pixels.assign(static_cast<size_t>(Stage::WIDTH) * Stage::HEIGHT, 0x1E3A5F);
+        pixels[20 * Stage::WIDTH + 10] = 0x1D395D;
+        stageColour = 0x000000;
+        return true;
+    }
+    bool watchFrames(bool on, std::string&) override {
+        watching = on;
+        return true;
+    }
+    std::string frameFault() const override {
+        return watching && faultAtFrame && frames >= faultAtFrame ? "watched frame 1 showed the bare stage" : "";
+    }
+
+    int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 }, faultAtFrame { 0 };
     int exitCode { -1 };
+    std::vector<std::string> sounds { "audio/bg.mp3" };
+    std::vector<ShownVideo> shownVideos;
+    bool watching { false };
+    bool serverSwitches { true };
     std::vector<std::string> log;
 
 private:
@@ -284,11 +319,32 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
           "failed: server did not receive POST /server_api/* nama=Budi (3 requests)" },
         { "wait 10\nclick nothere", "line 2: click failed: no visible object named 'nothere'" },
         { "wait-picture image/a.png 100", "failed: 'image/a.png' not shown within 100 ms" },
+        // By instance name: shown means visible all the way up and above alpha 0.
+        { "wait-shown btn 100\nexpect-shown btn\nexpect-not-shown card", "" },
+        { "expect-not-shown btn", "line 1: expect-not-shown failed: shown: 'btn'" },
+        { "expect-shown card", "line 1: expect-shown failed: nothing named 'card' shows" },
+        { "wait-shown card 100", "failed: 'card' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
+        // expect-colour looks at every pixel of its box.
+        { "expect-colour 11 0 100 100 1E3A5F\nexpect-colour 0 21 1280 699 1e3a5f", "" },
+        { "expect-colour 0 0 100 100 1E3A5F",
+          "line 1: expect-colour failed: 1 pixels of the box are not 1E3A5F (one is 1D395D)" },
+        { "expect-colour 0 0 10 10 1E3A5", "failed: colour '1E3A5' is not RRGGBB" },
+        { "expect-colour 0 0 10 10 GG0000", "failed: colour 'GG0000' is not RRGGBB" },
+        { "expect-colour 1300 0 10 10 1E3A5F", "failed: the box lies outside the stage" },
+        // A watched frame that showed the bare stage fails the step it came in.
+        { "wait 100\nwatch-frames on\nwait 100\nwatch-frames off",
+          "line 3: wait failed: watched frame 1 showed the bare stage" },
+        // A named object's own text, exactly, and its own alpha.
+        { "expect-field btn \"\"\nexpect-alpha btn 1.005", "" },
+        { "expect-field btn Budi", "line 1: expect-field failed: text of 'btn' is \"\"" },
+        { "expect-alpha btn 0.5", "line 1: expect-alpha failed: alpha of 'btn' is 1.000" },
+        { "expect-alpha nothere 1", "line 1: expect-alpha failed: no visible object named 'nothere'" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         FakeHost host;
+        host.faultAtFrame = 5;
         Outcome o = run(host, c.script);
         EXPECT_EQ(o.status, *c.failure ? 1 : 0) << o.err;
         EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
@@ -326,13 +382,28 @@ TEST(DriveSteps, ChannelShotAndCursorExpectations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         FakeHost host;
-        host.playing = { "pcm", "audio/bg.mp3", "pcm" };
+        host.sounds = { "pcm", "audio/bg.mp3", "pcm" };
         auto* btn = host.stage().getChildByName("btn");
         btn->setButtonMode(true);
         Outcome o = run(host, c.script);
         EXPECT_EQ(o.status, c.failure.empty() ? 0 : 1) << o.err;
         EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
     }
+}
+
+// The stand-in server is stopped and started through the host; a run that cannot says so.
+TEST(DriveSteps, ServerStepsSwitchTheServerThroughTheHost) {
+    FakeHost host;
+    Outcome o = run(host, "server down\nserver up");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(host.log, (std::vector<std::string> { "server down", "server up" }));
+    EXPECT_EQ(parseScript("server sideways").error, "line 1: wrong arguments for 'server' (usage: server STATE)");
+
+    FakeHost fixed;
+    fixed.serverSwitches = false;
+    o = run(fixed, "server down");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 1: server failed: this run cannot stop or start its server"), std::string::npos) << o.err;
 }
 
 // The app's exit request is reported once, after the step that saw it first.
@@ -357,4 +428,35 @@ TEST(DriveSteps, AnExitRequestIsReportedOnce) {
     FakeHost wrong;
     wrong.exitAtFrame = 1;
     EXPECT_NE(run(wrong, "wait 1\nexpect-exit 0").err.find("expect-exit failed: exit requested (3)"), std::string::npos);
+}
+
+// A video plays while it runs, with a sound track or without, and not while paused even if its
+// sound channel is still listed; its picture's time is checked within the tolerance given.
+TEST(DriveSteps, VideoStepsSeeWhetherAVideoRunsAndWhichPictureItShows) {
+    struct Case {
+        std::vector<ShownVideo> videos;
+        std::vector<std::string> sounds;
+        const char* script;
+        const char* failure; // "" when every step passes
+    };
+    const Case cases[] = {
+        { { { "video/v.mp4", true, 15.02 } }, {}, "expect-playing video/v.mp4\nexpect-video-time 15 0.034", "" },
+        { { { "video/v.mp4", false, 15.02 } }, { "video/v.mp4" }, "expect-not-playing video/v.mp4", "" },
+        { { { "video/v.mp4", true, 15.02 } }, { "video/v.mp4" }, "expect-not-playing video/v.mp4",
+          "failed: playing: video/v.mp4 (playing: video/v.mp4)" },
+        { { { "video/v.mp4", true, 15.02 } }, {}, "expect-video-time 10 0.5",
+          "line 1: expect-video-time failed: video picture at video/v.mp4 15.020 s" },
+        { { { "video/v.mp4", true, -1 } }, {}, "expect-video-time 0 1", "failed: no video picture shown" },
+        { {}, { "audio/bg.mp3" }, "expect-not-playing video/v.mp4\nexpect-video-time 0 1",
+          "line 2: expect-video-time failed: no video picture shown" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FakeHost host;
+        host.shownVideos = c.videos;
+        host.sounds = c.sounds;
+        Outcome o = run(host, c.script);
+        EXPECT_EQ(o.status, *c.failure ? 1 : 0) << o.err;
+        EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
+    }
 }

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "LessonRig.h"
+#include "LoopWait.h"
 #include "common/module/CarriedSounds.h"
 #include "common/module/ContentFolderFiles.h"
+#include "platform/fs/Files.h"
 #include "platform/net/HttpClient.h"
 
 using namespace velunta;
@@ -48,18 +50,6 @@ struct SchoolServer {
     }
     std::string host() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
-
-// Turns with real time passing until done() (false after 10 s).
-bool waitFor(EventLoop& loop, const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        loop.waitForPost(5);
-        loop.runTurn();
-    }
-    return true;
-}
 
 } // namespace
 
@@ -120,17 +110,62 @@ TEST(ModuleContext, ARunWithoutAServiceFailsInALaterTurnAndDroppingAHandleCancel
 
 TEST(ModuleContext, FileFactsResolveARelativePathUnderTheContentStore) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("module_context_files_" + std::to_string(::getpid()));
+    fs::path storage = fs::temp_directory_path() / ("module_context_files_" + std::to_string(::getpid()));
+    fs::path dir = storage / "content";
     fs::create_directories(dir / "image/materi1");
     std::ofstream(dir / "image/materi1/a.png") << "1234567";
-    ContentFolderFiles files(dir.string());
+    fs::create_symlink(dir / "image/materi1/a.png", dir / "image/materi1/linked.png");
+    LessonRig rig;
+    Files store(rig.loop, storage.string());
+    ContentFolderFiles files(store);
+    rig.services.files = &files;
+    ModuleContext context(*rig.root, rig.scope, rig.services);
+    EXPECT_TRUE(context.fileExists("image/materi1/a.png"));
+    EXPECT_EQ(context.fileSize("image/materi1/a.png"), 7);
+    EXPECT_EQ(context.nativePath("image/materi1/a.png"), (dir / "image/materi1/a.png").string());
+    EXPECT_EQ(context.fileFacts("image/materi1/a.png").url, "file://" + (dir / "image/materi1/a.png").string());
+    EXPECT_FALSE(context.fileExists("image/materi1/b.png"));
+    EXPECT_EQ(context.fileSize("image/materi1/b.png"), 0);
+    // The store's rule: a link is no file of the store, and does not open.
+    EXPECT_FALSE(context.fileExists("image/materi1/linked.png"));
+    OpenedFile linked = context.fileOpener("image/materi1/linked.png")();
+    EXPECT_FALSE(linked.file);
+    EXPECT_TRUE(linked.missing);
+    OpenedFile missing = context.fileOpener("image/materi1/b.png")();
+    EXPECT_FALSE(missing.file);
+    EXPECT_TRUE(missing.missing);
+    OpenedFile opened = context.fileOpener("image/materi1/a.png")();
+    ASSERT_TRUE(opened.file);
+    char bytes[8] = {};
+    EXPECT_EQ(::read(opened.file.get(), bytes, sizeof bytes), 7);
+    EXPECT_FALSE(context.fileOpener("../outside.png")().file);
+    fs::remove_all(storage);
+}
+
+// On the run's store, a path counts as there only as the store would read it: no links, no folders.
+TEST(ModuleContext, FileFactsOnTheStoreSeeOnlyFilesTheStoreWouldRead) {
+    namespace fs = std::filesystem;
+    fs::path storage = fs::temp_directory_path() / ("module_context_store_" + std::to_string(::getpid()));
+    fs::path outside = storage / "outside.png";
+    fs::create_directories(storage / "content/image/materi1/folder.png");
+    std::ofstream(storage / "content/image/materi1/a.png") << "1234567";
+    std::ofstream(outside) << "elsewhere";
+    fs::create_symlink(outside, storage / "content/image/materi1/link.png");
+    fs::create_directory_symlink(storage / "content/image/materi1", storage / "content/image/linked");
+    ManualClock clock;
+    EventLoop loop(clock);
+    Files store(loop, storage.string());
+    ContentFolderFiles files(store);
     LessonRig rig(&files);
     EXPECT_TRUE(rig.context.fileExists("image/materi1/a.png"));
     EXPECT_EQ(rig.context.fileSize("image/materi1/a.png"), 7);
-    EXPECT_EQ(rig.context.nativePath("image/materi1/a.png"), (dir / "image/materi1/a.png").string());
-    EXPECT_FALSE(rig.context.fileExists("image/materi1/b.png"));
-    EXPECT_EQ(rig.context.fileSize("image/materi1/b.png"), 0);
-    fs::remove_all(dir);
+    for (const char* path : { "image/materi1/link.png", "image/linked/a.png", "image/materi1/folder.png",
+                              "image/../outside.png" }) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(rig.context.fileExists(path));
+        EXPECT_EQ(rig.context.fileSize(path), 0);
+    }
+    fs::remove_all(storage);
 }
 
 TEST(ModuleContext, ExitSendsTheNamedEventFromTheRootAndNothingOnceClosed) {
@@ -209,8 +244,32 @@ struct SampleSounds final : SoundSource {
         const int64_t ms = static_cast<int64_t>(mono.size()) * 1000 / rate;
         return std::make_shared<FakeSound>(fake.clock, ms, false, fake.channels);
     }
+    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int rate,
+                                              const std::string& name) override {
+        names.push_back(name);
+        return fromSamples(mono, rate);
+    }
+    // A sound that plays at once: it is its own load handle.
+    struct Open final : OpenSound {
+        explicit Open(SampleSounds& owner) : owner(owner) {}
+        std::shared_ptr<SoundChannel> play(double at, int loops, double volume) override {
+            return FakeSound(owner.fake.clock, 1000, false, owner.fake.channels).play(at, loops, volume);
+        }
+        void close() override { closed = true; }
+        SampleSounds& owner;
+        bool closed { false };
+    };
+    std::shared_ptr<OpenSound> openSound(const std::string& path, Failed failed) override {
+        opened.push_back(path);
+        lastFailed = std::move(failed);
+        return lastOpen = std::make_shared<Open>(*this);
+    }
     FakeSounds fake;
     std::vector<std::pair<size_t, int>> asked;
+    std::vector<std::string> names;
+    std::vector<std::string> opened;
+    Failed lastFailed;
+    std::shared_ptr<Open> lastOpen;
 };
 
 } // namespace
@@ -241,8 +300,22 @@ TEST(ModuleContext, CarriedSoundsComeFromTheModulesOwnFileAndStopWithTheScope) {
     auto channel = song->play(0, 999, 0.2);
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(context.carriedSound({}), nullptr);
+    EXPECT_NE(context.carriedSound(lagu, "lagu"), nullptr);
+    EXPECT_EQ(sounds.names, std::vector<std::string> { "carried:lagu" });
+
+    // A content-store sound that plays at once: its channel and its load close with the scope.
+    auto open = context.openSound("audio/bg_materi.mp3", [](const std::string&) {});
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(sounds.opened, std::vector<std::string> { "audio/bg_materi.mp3" });
+    auto openChannel = open->play(0, 9999, 0.2);
+    ASSERT_NE(openChannel, nullptr);
     scope.close();
     EXPECT_TRUE(sounds.fake.channels.at(0)->stopped);
+    EXPECT_TRUE(sounds.fake.channels.back()->stopped);
+    EXPECT_TRUE(sounds.lastOpen->closed);
     EXPECT_EQ(context.carriedSound(lagu), nullptr);
     EXPECT_EQ(song->play(0, 1, 1), nullptr);
+    EXPECT_EQ(open->play(0, 1, 1), nullptr);
+    EXPECT_EQ(context.openSound("audio/bg_materi.mp3", [](const std::string&) {}), nullptr);
+    EXPECT_EQ(sounds.opened.size(), 1u);
 }

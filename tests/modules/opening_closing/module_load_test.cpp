@@ -3,21 +3,24 @@
 // software renderer now and then.
 #include <algorithm>
 
-#include "module_run_fixture.h"
+#include "ModuleFileRig.h"
 #include "platform/render/HeadlessTarget.h"
-#include "platform/timeline/Clip.h"
 
 using namespace velunta;
-using velunta::testing::TraceLines;
+using namespace velunta::testing;
 
 namespace {
 
-struct OpeningModuleTest : velunta::testing::ModuleRunFixture {
-    OpeningModuleTest() : ModuleRunFixture(OPENING_CLOSING_INSTALL_DIR) {
+struct OpeningModuleTest : ModuleFileTest {
+    OpeningModuleTest() : ModuleFileTest("opening", OPENING_CLOSING_INSTALL_DIR) {
+        exitTypes = {"VELUNTA_HOME"};
         onExit = [this] { playingAtExit = mixer->playingSources(); };
     }
 
-    void open(const std::string& key) { ModuleRunFixture::open(key, {"VELUNTA_HOME"}); }
+    void open(const std::string& module) {
+        key = module;
+        ModuleFileTest::open();
+    }
     void run(int n) { frames(n); }
     Clip* top(const char* name) { return dynamic_cast<Clip*>(handle->root()->getChildByName(name)); }
     long playing(const std::string& source) {
@@ -35,7 +38,7 @@ struct OpeningModuleTest : velunta::testing::ModuleRunFixture {
 // a module runs after its unload, and everything it made is let go.
 TEST_F(OpeningModuleTest, OpenAndCloseMidAnimationManyTimesLeavesNothingRunning) {
     for (const char* music : {"audio/bg_intro.mp3", "audio/bg_motivasi.mp3", "audio/bg_materi.mp3"})
-        writeMp3(music, 2);
+        writeMp3(content(music), 2);
     std::string error;
     auto target = HeadlessTarget::create(error);
     ASSERT_TRUE(target) << error;
@@ -65,7 +68,7 @@ TEST_F(OpeningModuleTest, OpenAndCloseMidAnimationManyTimesLeavesNothingRunning)
 
 // The intro's music plays from its load, and its channel has stopped when the event goes out.
 TEST_F(OpeningModuleTest, TheIntroStopsItsMusicBeforeItsEvent) {
-    writeMp3("audio/bg_intro.mp3", 2);
+    writeMp3(content("audio/bg_intro.mp3"), 2);
     open("intro");
     settle();
     frame();

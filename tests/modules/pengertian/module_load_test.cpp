@@ -1,35 +1,16 @@
 // The definition lesson as the shell runs it: the built module file opened by the module loader
 // into a stage on the manual clock, reading pictures and narrations made here.
-#include <gtest/gtest.h>
-
-#include <cairo.h>
-
-#include <filesystem>
-
-#include "module_run_fixture.h"
+#include "ModuleFileRig.h"
 #include "modules/pengertian/PengertianPages.h"
 #include "platform/display/Bitmap.h"
-#include "platform/timeline/Clip.h"
 
 using namespace velunta;
-using velunta::testing::TraceLines;
-namespace fs = std::filesystem;
+using namespace velunta::testing;
 
 namespace {
 
-void writePng(const fs::path& path, int w, int h) {
-    fs::create_directories(path.parent_path());
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgba(cr, 0.2, 0.6, 0.4, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(s);
-}
-
-struct PengertianModuleTest : velunta::testing::ModuleRunFixture {
-    PengertianModuleTest() : ModuleRunFixture(PENGERTIAN_INSTALL_DIR) {}
+struct PengertianModuleTest : ModuleFileTest {
+    PengertianModuleTest() : ModuleFileTest("pengertian", PENGERTIAN_INSTALL_DIR) {}
 
     // Every picture and the sounds of page `n`, the narration `seconds` long.
     void makePage(int n, double seconds) {
@@ -37,15 +18,9 @@ struct PengertianModuleTest : velunta::testing::ModuleRunFixture {
         writePng(content(n <= 6 ? s.cover.file : s.stretched.file), 1280, 720);
         for (auto& c : s.cards)
             writePng(content(s.cardFolder + c.file), 80, 40);
-        writeMp3(s.narration.file, seconds);
+        writeMp3(content(s.narration.file), seconds);
         if (!fs::exists(content(s.backsound.file)))
-            writeMp3(s.backsound.file, 2);
-    }
-
-    void open() { ModuleRunFixture::open("pengertian", { "PAGE_MATERI_MENU", "VELUNTA_MATERI" }); }
-    Clip* lessonClip() {
-        auto* obj = handle->root()->getChildByName("pengertian");
-        return dynamic_cast<Clip*>(obj);
+            writeMp3(content(s.backsound.file), 2);
     }
 };
 
@@ -144,13 +119,6 @@ TEST_F(PengertianModuleTest, ClosingAtAnyMomentOfPage1LeavesNothingRunning) {
                 frame();
             ASSERT_TRUE(title->visible());
         }
-        TraceLines trace;
-        handle->unload();
-        frame();
-        EXPECT_TRUE(handle->isReleased());
-        runMs(4000);
-        for (auto& l : trace.lines)
-            EXPECT_EQ(l.rfind("M1 ", 0), std::string::npos) << l;
-        EXPECT_TRUE(exits.empty());
+        closeAndExpectSilence("M1 ");
     }
 }
