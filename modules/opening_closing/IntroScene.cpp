@@ -8,7 +8,8 @@ namespace velunta::opening {
 namespace {
 
 void declareIntro(Scene& s) {
-    s.place("dasar", 1, 0, BACKDROP, solid(colour::WHITE));
+    // The sky rises out of the loading screen's dark blue, not out of a white flash.
+    s.place("dasar", 1, 0, BACKDROP, solid(colour::LOADING_BLUE));
     auto langit = s.place("langit", 1, 0, BACKDROP, sky(Sky::Day));
     fadeIn(langit, 1, at(0, 0), 30);
     auto matahari = s.place("matahari", 1, 0, SCENERY, sun(52));

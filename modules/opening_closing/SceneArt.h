@@ -38,6 +38,7 @@ inline constexpr uint32_t CREAM = 0xFFF8E6;
 inline constexpr uint32_t WHITE = 0xFFFFFF;
 inline constexpr uint32_t INK = 0x1E3A2F;
 inline constexpr uint32_t SOFT_INK = 0x4A6357;
+inline constexpr uint32_t LOADING_BLUE = 0x0E2A47; // the start-up screen's fill
 } // namespace colour
 
 // A shape that is rasterised once, at scale 1.
