@@ -142,7 +142,7 @@ private:
 class SomeFiles final : public ContentFiles {
 public:
     ContentFacts describe(const std::string& relativePath) const override {
-        return { "/store/content/" + relativePath, !missing.count(relativePath), 1000 };
+        return { "/store/content/" + relativePath, !missing.count(relativePath), 1000, {} };
     }
     std::set<std::string> missing;
 };
