@@ -22,7 +22,7 @@ class ChosenFiles final : public ContentFiles {
   public:
     ContentFacts describe(const std::string& relativePath) const override {
         asked.insert(relativePath);
-        return {"/store/content/" + relativePath, missing.count(relativePath) == 0, 1};
+        return {"/store/content/" + relativePath, missing.count(relativePath) == 0, 1, {}};
     }
     std::set<std::string> missing;
     mutable std::set<std::string> asked;
