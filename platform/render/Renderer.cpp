@@ -288,6 +288,7 @@ SDL_Texture* Renderer::uploadPremultiplied(const void* pixels, int width, int he
         trace("TEXTURE CREATE FAILED: ", SDL_GetError());
         return nullptr;
     }
+    ++m_uploads;
     if (kind == TextureKind::Opaque) {
         SDL_UpdateTexture(tex, nullptr, pixels, stride); // the alpha byte is not read
     } else if (kind == TextureKind::Uniform) {
