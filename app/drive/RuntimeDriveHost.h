@@ -22,6 +22,7 @@ public:
     std::vector<std::string> playingPaths() override;
     std::vector<ShownVideo> videos() override;
     std::vector<LoggedRequest> serverRequests() override;
+    bool openModule(const std::string& key, std::string& error) override;
 
 private:
     // A native path in the content store as its content path; any other as it is.
