@@ -348,6 +348,35 @@ template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
                     std::to_string(requests.size()) + " requests)");
 }
 
+// The shown object's text, exactly.
+bool expectFieldStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (o->textContent() == a.text(1))
+        return true;
+    return run.fail("text of '" + a.text(0) + "' is \"" + o->textContent() + "\"");
+}
+
+// The shown object's own alpha (not multiplied down the tree), within 0.01.
+bool expectAlphaStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (std::abs(o->alpha() - a.number(1)) <= 0.01)
+        return true;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "alpha of '%s' is %.3f", a.text(0).c_str(), o->alpha());
+    return run.fail(buf);
+}
+
+bool serverStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.setServerUp(a.text(0) == "up", error))
+        return run.fail(error);
+    return true;
+}
+
 bool expectExitStep(StepRun& run, const StepArgs& a) {
     int code = -1;
     if (!run.host.exitRequested(code))
@@ -365,6 +394,45 @@ bool expectNoExitStep(StepRun& run, const StepArgs&) {
 }
 
 Param httpMethod() { return text("METHOD").oneOf({ "GET", "POST", "PUT", "DELETE", "HEAD" }).optional(); }
+
+bool watchFramesStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.watchFrames(a.text(0) == "on", error))
+        return run.fail(error);
+    return true;
+}
+
+// Every pixel of the stage box X Y W H, as drawn now, is RRGGBB.
+bool expectColourStep(StepRun& run, const StepArgs& a) {
+    char* end = nullptr;
+    const std::string& hex = a.text(4);
+    const unsigned long want = std::strtoul(hex.c_str(), &end, 16);
+    if (hex.size() != 6 || !end || *end)
+        return run.fail("colour '" + hex + "' is not RRGGBB");
+    std::vector<uint32_t> pixels;
+    uint32_t stageColour = 0;
+    std::string error;
+    if (!run.host.stagePixels(pixels, stageColour, error))
+        return run.fail(error);
+    const int x0 = std::max(0, static_cast<int>(a.number(0))), y0 = std::max(0, static_cast<int>(a.number(1)));
+    const int x1 = std::min(Stage::WIDTH, x0 + static_cast<int>(a.number(2)));
+    const int y1 = std::min(Stage::HEIGHT, y0 + static_cast<int>(a.number(3)));
+    int off = 0;
+    uint32_t first = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * Stage::WIDTH + x];
+            if (p != want && off++ == 0)
+                first = p;
+        }
+    if (x1 <= x0 || y1 <= y0)
+        return run.fail("the box lies outside the stage");
+    if (off == 0)
+        return true;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%d pixels of the box are not %06lX (one is %06X)", off, want, first);
+    return run.fail(buf);
+}
 
 bool dumpStep(StepRun& run, const StepArgs&) {
     run.out << dumpTree(run.host.stage());
@@ -429,8 +497,22 @@ const StepTable& steps() {
           expectRequestStep<true> },
         { "expect-no-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received no such request (as for expect-request)", expectRequestStep<false> },
+        { "expect-field", { text("NAME"), text("TEXT") }, "the shown object NAME's text is exactly TEXT",
+          expectFieldStep },
+        { "expect-alpha", { text("NAME"), number("ALPHA") }, "the shown object NAME has its own alpha ALPHA, within 0.01",
+          expectAlphaStep },
+        { "server", { text("STATE").oneOf({ "down", "up" }) },
+          "stops the stand-in server (nothing listens on its port) or starts it again with the same port and data",
+          serverStep },
         { "expect-exit", { number("CODE") }, "the app asked to end with CODE", expectExitStep },
         { "expect-no-exit", {}, "the app did not ask to end", expectNoExitStep },
+        { "expect-colour", { number("X"), number("Y"), number("W"), number("H"), text("RRGGBB") },
+          "every pixel of the stage box at X Y, W x H, as drawn now, has the colour RRGGBB (hex)",
+          expectColourStep },
+        { "watch-frames", { text("on|off").oneOf({ "on", "off" }) },
+          "from here on draws every frame and fails at the first one that shows the bare stage (its own "
+          "colour over 90 % of it, as between two screens with nothing drawn), saving it as bare-frame.png",
+          watchFramesStep },
         { "dump", {}, "prints the shown tree", dumpStep },
     };
     return table;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/ExitEvents.h"
 #include "common/module/ContentFiles.h"
@@ -69,9 +70,15 @@ public:
     std::shared_ptr<Closeable> loadSound(const std::string& relativePath, SoundSource::Done done,
                                          SoundSource::Failed failed);
 
+    // A content-store sound that plays at once, while it still loads (SoundSource::openSound): a
+    // missing or unreadable file sends `failed` in a later turn, after play may have begun, and
+    // stops what it played. Null, and no notice, where the run has no sound or the scope has stopped.
+    std::shared_ptr<ContentSound> openSound(const std::string& relativePath, SoundSource::Failed failed);
+
     // A sound the module carries in its own file (common/module/CarriedSounds.h), ready at once;
-    // null when there are no samples or no sound output. Its channels close with the scope too.
-    std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono);
+    // null when there are no samples or no sound output. Its channels close with the scope too,
+    // and are known by "carried:" + name among the sounds playing.
+    std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono, std::string_view name = {});
 
     // A pointer handler's change (a dragged card following the pointer) is drawn at once, without
     // waiting for the next frame. Nothing once the scope has stopped.

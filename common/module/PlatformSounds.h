@@ -18,8 +18,13 @@ public:
 
     std::shared_ptr<Closeable> loadSound(const std::string& relativePath, Done done, Failed failed) override;
     std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate) override;
+    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate,
+                                              const std::string& name) override;
+    std::shared_ptr<OpenSound> openSound(const std::string& relativePath, Failed failed) override;
 
 private:
+    std::string storeFile(const std::string& relativePath) const;
+
     Files& m_files;
     Mixer& m_mixer;
 };

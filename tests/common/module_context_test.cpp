@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "LessonRig.h"
+#include "LoopWait.h"
 #include "common/module/CarriedSounds.h"
 #include "common/module/ContentFolderFiles.h"
 #include "platform/fs/Files.h"
@@ -49,18 +50,6 @@ struct SchoolServer {
     }
     std::string host() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
-
-// Turns with real time passing until done() (false after 10 s).
-bool waitFor(EventLoop& loop, const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        loop.waitForPost(5);
-        loop.runTurn();
-    }
-    return true;
-}
 
 } // namespace
 
@@ -255,8 +244,32 @@ struct SampleSounds final : SoundSource {
         const int64_t ms = static_cast<int64_t>(mono.size()) * 1000 / rate;
         return std::make_shared<FakeSound>(fake.clock, ms, false, fake.channels);
     }
+    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int rate,
+                                              const std::string& name) override {
+        names.push_back(name);
+        return fromSamples(mono, rate);
+    }
+    // A sound that plays at once: it is its own load handle.
+    struct Open final : OpenSound {
+        explicit Open(SampleSounds& owner) : owner(owner) {}
+        std::shared_ptr<SoundChannel> play(double at, int loops, double volume) override {
+            return FakeSound(owner.fake.clock, 1000, false, owner.fake.channels).play(at, loops, volume);
+        }
+        void close() override { closed = true; }
+        SampleSounds& owner;
+        bool closed { false };
+    };
+    std::shared_ptr<OpenSound> openSound(const std::string& path, Failed failed) override {
+        opened.push_back(path);
+        lastFailed = std::move(failed);
+        return lastOpen = std::make_shared<Open>(*this);
+    }
     FakeSounds fake;
     std::vector<std::pair<size_t, int>> asked;
+    std::vector<std::string> names;
+    std::vector<std::string> opened;
+    Failed lastFailed;
+    std::shared_ptr<Open> lastOpen;
 };
 
 } // namespace
@@ -287,8 +300,22 @@ TEST(ModuleContext, CarriedSoundsComeFromTheModulesOwnFileAndStopWithTheScope) {
     auto channel = song->play(0, 999, 0.2);
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(context.carriedSound({}), nullptr);
+    EXPECT_NE(context.carriedSound(lagu, "lagu"), nullptr);
+    EXPECT_EQ(sounds.names, std::vector<std::string> { "carried:lagu" });
+
+    // A content-store sound that plays at once: its channel and its load close with the scope.
+    auto open = context.openSound("audio/bg_materi.mp3", [](const std::string&) {});
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(sounds.opened, std::vector<std::string> { "audio/bg_materi.mp3" });
+    auto openChannel = open->play(0, 9999, 0.2);
+    ASSERT_NE(openChannel, nullptr);
     scope.close();
     EXPECT_TRUE(sounds.fake.channels.at(0)->stopped);
+    EXPECT_TRUE(sounds.fake.channels.back()->stopped);
+    EXPECT_TRUE(sounds.lastOpen->closed);
     EXPECT_EQ(context.carriedSound(lagu), nullptr);
     EXPECT_EQ(song->play(0, 1, 1), nullptr);
+    EXPECT_EQ(open->play(0, 1, 1), nullptr);
+    EXPECT_EQ(context.openSound("audio/bg_materi.mp3", [](const std::string&) {}), nullptr);
+    EXPECT_EQ(sounds.opened.size(), 1u);
 }
