@@ -42,6 +42,12 @@ public:
     virtual std::vector<ShownVideo> videos() { return {}; }
     // The requests the stand-in server has received, in order (empty if it cannot be asked).
     virtual std::vector<LoggedRequest> serverRequests() = 0;
+    // Opens the module of that key as a menu would, with the return page of its row in the shell's
+    // module table (the main menu for a key it lacks); false with `error` when the shell cannot.
+    virtual bool openModule(const std::string& key, std::string& error) {
+        error = "this run cannot open modules (" + key + ")";
+        return false;
+    }
 
     // The stage as a student would see it now, drawn afresh: 1280 x 720 pixels, 0xRRGGBB row
     // after row, and the stage's own colour (what shows where nothing is drawn).

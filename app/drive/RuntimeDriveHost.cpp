@@ -11,6 +11,10 @@
 #include "platform/render/Renderer.h"
 #include "platform/sound/Mixer.h"
 #include "platform/video/VideoRoster.h"
+#include "shell/ShellScreens.h"
+#include "shell/host/ModuleHost.h"
+#include "shell/host/ModuleTable.h"
+#include "shell/startup/Main.h"
 
 namespace velunta::drive {
 
@@ -99,6 +103,24 @@ std::vector<LoggedRequest> RuntimeDriveHost::serverRequests() {
     if (m_server_log_path.empty())
         return {};
     return RequestLog::read(m_server_log_path);
+}
+
+bool RuntimeDriveHost::openModule(const std::string& key, std::string& error) {
+    Stage& stage = m_runtime.stage();
+    for (int i = 0; i < stage.numChildren(); ++i) {
+        auto* shell = dynamic_cast<Main*>(stage.childAt(i));
+        if (!shell)
+            continue;
+        if (!shell->screens()) {
+            error = "the shell has not finished starting";
+            return false;
+        }
+        const ModuleRow* row = moduleRow(key);
+        shell->screens()->host().openModule(key, row ? row->returnPage : PAGE_MAIN_MENU);
+        return true;
+    }
+    error = "no shell on the stage";
+    return false;
 }
 
 bool RuntimeDriveHost::setServerUp(bool up, std::string& error) {

@@ -27,6 +27,7 @@ public:
     std::vector<std::string> playingPaths() override;
     std::vector<ShownVideo> videos() override;
     std::vector<LoggedRequest> serverRequests() override;
+    bool openModule(const std::string& key, std::string& error) override;
     bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) override;
     bool watchFrames(bool on, std::string& error) override;
     std::string frameFault() const override { return m_frame_fault; }
