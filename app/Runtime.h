@@ -9,9 +9,11 @@
 
 namespace velunta {
 
+class FilePicker;
 class Files;
 class Mixer;
 class Renderer;
+class UrlOpener;
 
 struct RuntimeOptions {
     // Headless: software renderer into a surface, null audio device, manual clock.
@@ -41,6 +43,10 @@ public:
     Renderer& renderer();
     Mixer& mixer();
     Files& files();
+    // The desktop's file picker and browser; another run (the headless driver) puts its own in
+    // their place before the app starts.
+    void setFilePicker(std::unique_ptr<FilePicker> picker);
+    void setUrlOpener(std::unique_ptr<UrlOpener> opener);
 
     // Real-time loop at 30 frames per second until the app asks to end; returns its exit code.
     int runRealtime();

@@ -17,7 +17,8 @@ using namespace velunta;
 namespace {
 
 constexpr const char* USAGE =
-    "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--draw-every N] SCRIPT\n"
+    "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--files DIR]\n"
+    "                     [--draw-every N] SCRIPT\n"
     "       velunta-drive --help\n";
 
 int usage() {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     opt.headless = true;
     std::string scriptPath;
     std::string serverLogPath;
+    std::string filesDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
         } else if (a == "--server-log") {
             if (!value(serverLogPath))
                 return usage();
+        } else if (a == "--files") {
+            if (!value(filesDir))
+                return usage();
         } else if (a == "--draw-every") {
             std::string n;
             if (!value(n) || (opt.headlessDrawEvery = std::atoi(n.c_str())) < 1)
@@ -74,6 +79,10 @@ int main(int argc, char** argv) {
     }
     if (scriptPath.empty())
         return usage();
+    // Files the script picks: from --files, else beside the script.
+    if (filesDir.empty())
+        filesDir = std::filesystem::absolute(scriptPath).parent_path().string();
+    filesDir = std::filesystem::absolute(filesDir).string();
 
     std::ifstream in(scriptPath);
     if (!in) {
@@ -108,8 +117,8 @@ int main(int argc, char** argv) {
             std::cerr << "velunta-drive: " << error << "\n";
             return 1;
         }
+        drive::RuntimeDriveHost host(*rt, serverLogPath, filesDir);
         startAppRoot(*rt);
-        drive::RuntimeDriveHost host(*rt, serverLogPath);
         status = drive::runSteps(host, parsed.steps, std::cout, std::cerr);
     }
     if (!tempStorage.empty()) {

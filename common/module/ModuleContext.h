@@ -10,6 +10,7 @@
 #include "common/module/ModuleServices.h"
 #include "common/module/SoundSource.h"
 #include "common/widgets/PictureSource.h"
+#include "platform/desktop/FilePicker.h"
 
 namespace velunta {
 
@@ -17,6 +18,7 @@ class Container;
 class EventLoop;
 class Mixer;
 class ModuleScope;
+class ServerPictures;
 class Widgets;
 
 // What a module builds a player of its own on (the video player lives in its own library, which
@@ -63,6 +65,23 @@ public:
     // A sound the module carries in its own file (common/module/CarriedSounds.h), ready at once;
     // null when there are no samples or no sound output. Its channels close with the scope too.
     std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono);
+    // The same, its channels showing "carried:" + name as what they play:
+    //   context.carriedSound(carried::sound("lkpd"), "lkpd")
+    std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono, const std::string& name);
+
+    // A picture from bytes in memory (PictureSource's notices), `sourceName` as its content path.
+    std::shared_ptr<Closeable> decodePicture(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                             const std::string& sourceName, Done done, Failed failed);
+    // Pictures of the school-data server by a path from its root ("server_api/lho/uploads/cover/
+    // cover_1.png"): fetched, then decoded; the picture's content path is that path. A picture
+    // holder loads from it as from the content store.
+    PictureSource& serverPictures();
+
+    // The desktop's file picker: one file, titled and filtered; then the picked file's bytes.
+    std::shared_ptr<Closeable> pickFile(const FilePickRequest& request, FilePickHandlers handlers);
+    std::shared_ptr<Closeable> readPickedFile(const PickedFile& file, int64_t maxBytes, FileReadHandlers handlers);
+    // Shows the address in the desktop's browser; false when that could not start.
+    bool openUrl(const std::string& url);
 
     ModuleHttp& http() { return m_http; }
     // The drawn widgets the shell uses too (buttons, text boxes, panels, shadows).
@@ -90,6 +109,7 @@ private:
     ModuleServices m_services;
     std::shared_ptr<HandleBook> m_book;
     ModuleHttp m_http;
+    std::unique_ptr<ServerPictures> m_server_pictures;
 };
 
 } // namespace velunta

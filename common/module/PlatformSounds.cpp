@@ -37,9 +37,14 @@ private:
 } // namespace
 
 std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_t> mono, int sampleRate) {
+    return fromSamples(mono, sampleRate, "pcm");
+}
+
+std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_t> mono, int sampleRate,
+                                                          const std::string& name) {
     if (mono.empty())
         return nullptr;
-    return std::make_shared<PlatformSound>(Sound::fromPcm(mono, 1, sampleRate, &m_mixer));
+    return std::make_shared<PlatformSound>(Sound::fromPcm(mono, 1, sampleRate, &m_mixer, name));
 }
 
 std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,

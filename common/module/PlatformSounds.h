@@ -18,6 +18,8 @@ public:
 
     std::shared_ptr<Closeable> loadSound(const std::string& relativePath, Done done, Failed failed) override;
     std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate) override;
+    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate,
+                                              const std::string& name) override;
 
 private:
     Files& m_files;

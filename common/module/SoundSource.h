@@ -44,6 +44,11 @@ public:
     // A sound of mono 16-bit samples that the module carries (copied), ready at once; null where
     // the run has no sound output.
     virtual std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t>, int) { return nullptr; }
+    // The same, its channels showing `name` as what they play (the driver's expect-playing).
+    virtual std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate,
+                                                      const std::string& /*name*/) {
+        return fromSamples(mono, sampleRate);
+    }
 };
 
 } // namespace velunta

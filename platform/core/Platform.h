@@ -4,6 +4,7 @@
 namespace velunta {
 
 class EventLoop;
+class FilePicker;
 class Stage;
 class Mixer;
 class HttpClient;
@@ -13,6 +14,7 @@ class ModuleLoader;
 class Fonts;
 class Window;
 class TweenEngine;
+class UrlOpener;
 
 // The services of one run, made by whoever owns the run (the app, the headless driver, a test)
 // and reachable from shell and module code. Everything here lives on the main thread.
@@ -27,6 +29,9 @@ struct Platform {
     ImageLoader* images { nullptr };
     ModuleLoader* modules { nullptr };
     TweenEngine* tweens { nullptr };
+    // The desktop's file picker and browser (the headless driver puts its own in their place).
+    FilePicker* picker { nullptr };
+    UrlOpener* urlOpener { nullptr };
     // scheme://host[:port] of the content and school-data server: the build setting, which only
     // the headless driver overrides.
     std::string serverHost { VELUNTA_SERVER_HOST };

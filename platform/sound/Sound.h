@@ -32,6 +32,9 @@ public:
         int sampleRate, Mixer* mixer = nullptr);
     static std::shared_ptr<Sound> fromPcm(std::span<const int16_t> interleaved, int channels,
         int sampleRate, Mixer* mixer = nullptr);
+    // The same, with `source` as what its channels play (mixer's playingSources; "pcm" above).
+    static std::shared_ptr<Sound> fromPcm(std::span<const int16_t> interleaved, int channels,
+        int sampleRate, Mixer* mixer, const std::string& source);
 
     ~Sound() override;
 
@@ -57,7 +60,7 @@ public:
 private:
     Sound(Mixer& mixer, std::string source);
     static std::shared_ptr<Sound> fromFloat(Mixer& mixer, std::span<const float> interleaved,
-        int channels, int sampleRate);
+        int channels, int sampleRate, const std::string& source = "pcm");
     void startLoad();
     void loadFinished(const std::string& error);
 

@@ -197,9 +197,14 @@ public:
         return { request("GET", "/struktur/manifest.json"), request("GET", "/struktur/content/image/a.png"), score };
     }
 
+    void answerFilePicker(PickAnswer answer) override { answers.push_back(answer); }
+    std::vector<std::string> openedUrls() override { return { "https://example.org/", "http://127.0.0.1:9/#karya" }; }
+    std::string serverUrl() override { return "http://127.0.0.1:9"; }
+
     int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
     int exitCode { -1 };
     std::vector<std::string> log;
+    std::vector<PickAnswer> answers;
 
 private:
     Stage m_stage;
@@ -283,6 +288,10 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
         { "wait 10\nclick nothere", "line 2: click failed: no visible object named 'nothere'" },
         { "wait-picture image/a.png 100", "failed: 'image/a.png' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
+        // A URL from "/" is taken from the run's server.
+        { "expect-opened-url /#karya\nexpect-opened-url https://example.org/", "" },
+        { "expect-opened-url /", "failed: the browser was not asked for http://127.0.0.1:9/ (asked for: "
+                                 "https://example.org/ http://127.0.0.1:9/#karya)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -321,4 +330,19 @@ TEST(DriveSteps, AnExitRequestIsReportedOnce) {
     FakeHost wrong;
     wrong.exitAtFrame = 1;
     EXPECT_NE(run(wrong, "wait 1\nexpect-exit 0").err.find("expect-exit failed: exit requested (3)"), std::string::npos);
+}
+
+// pick-file gives the host a file, a cancel or an open error for the picker, and runs a frame so
+// that the picker's notice can arrive.
+TEST(DriveSteps, PickFileAnswersThePicker) {
+    FakeHost host;
+    Outcome o = run(host, "pick-file sampul.png\npick-file cancel\npick-file error\npick-file \"/tmp/a b.jpg\"");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(host.answers.size(), 4u);
+    EXPECT_EQ(host.answers[0].kind, PickAnswer::Kind::File);
+    EXPECT_EQ(host.answers[0].path, "sampul.png");
+    EXPECT_EQ(host.answers[1].kind, PickAnswer::Kind::Cancel);
+    EXPECT_EQ(host.answers[2].kind, PickAnswer::Kind::Error);
+    EXPECT_EQ(host.answers[3].path, "/tmp/a b.jpg");
+    EXPECT_EQ(host.frames, 4);
 }
