@@ -246,6 +246,18 @@ bool expectBoxStep(StepRun& run, const StepArgs& a) {
     return true;
 }
 
+// The alpha of a shown object, its own (not multiplied down the tree), within 0.01.
+bool expectAlphaStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (std::abs(o->alpha() - a.number(1)) <= 0.01)
+        return true;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "alpha of '%s' is %.2f", a.text(0).c_str(), o->alpha());
+    return run.fail(buf);
+}
+
 // One row for a step and its opposite: whether `find` sees the argument must equal `wanted`.
 template <bool wanted> bool expectTextStep(StepRun& run, const StepArgs& a) {
     if ((findText(run.host.stage(), a.text(0)) != nullptr) == wanted)
@@ -386,6 +398,8 @@ const StepTable& steps() {
         { "expect-no-picture", { text("PATH") }, "no picture of content path PATH shows", expectPictureStep<false> },
         { "expect-box", { text("NAME"), number("X"), number("Y"), number("W"), number("H") },
           "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
+        { "expect-alpha", { text("NAME"), number("A") }, "the shown object NAME has alpha A of its own, within 0.01",
+          expectAlphaStep },
         { "expect-playing", { text("PATH") }, "a sound of content path PATH plays", expectPlayingStep<true> },
         { "expect-not-playing", { text("PATH") }, "no sound of content path PATH plays", expectPlayingStep<false> },
         { "expect-request", { httpMethod(), text("PATH"), field().repeated() },

@@ -288,6 +288,8 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
         { "wait 10\nclick nothere", "line 2: click failed: no visible object named 'nothere'" },
         { "wait-picture image/a.png 100", "failed: 'image/a.png' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
+        { "expect-alpha btn 1", "" },
+        { "expect-alpha btn 0.3", "line 1: expect-alpha failed: alpha of 'btn' is 1.00" },
         // A URL from "/" is taken from the run's server.
         { "expect-opened-url /#karya\nexpect-opened-url https://example.org/", "" },
         { "expect-opened-url /", "failed: the browser was not asked for http://127.0.0.1:9/ (asked for: "

@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/display/Container.h"
+#include "platform/text/TextField.h"
+
+namespace velunta {
+class Widgets;
+}
+
+namespace velunta::lkpd {
+
+// The library clip `popup_kirim`: a card with the title `judulTxt`, the message `pesanTxt` and the
+// button `okBtn`, which a "loading" popup hides. Its texts are plain: whatever the server's error
+// says is shown as written.
+class PopupKirim {
+public:
+    static constexpr float WIDTH = 600, HEIGHT = 340;
+
+    explicit PopupKirim(Widgets& widgets);
+
+    ContainerPtr clip() const { return m_clip; }
+    void setTitle(const std::string& title) { m_title->setText(title); }
+    void setMessage(const std::string& message) { m_message->setText(message); }
+    std::string title() const { return m_title->text(); }
+    std::string message() const { return m_message->text(); }
+    DisplayObject& okButton() const { return *m_ok; }
+    void showOk(bool shown) { m_ok->setVisible(shown); }
+
+private:
+    ContainerPtr m_clip;
+    TextFieldPtr m_title;
+    TextFieldPtr m_message;
+    ContainerPtr m_ok;
+};
+
+} // namespace velunta::lkpd
