@@ -142,6 +142,9 @@ void DetailPage::updateScroll() {
 }
 
 void DetailPage::stopScroll() {
+    // The last move may have come in the turn of the release, before the frame's handler ran.
+    if (m_dragging)
+        updateScroll();
     m_dragging = false;
     if (m_move_listener) {
         m_context.scope().removeStageListener(m_move_listener);

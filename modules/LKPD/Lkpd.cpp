@@ -148,9 +148,10 @@ void Lkpd::close() {
     m_clip->close();
 }
 
-void startLkpd(ModuleContext& context) {
+std::shared_ptr<Lkpd> startLkpd(ModuleContext& context) {
     auto module = context.scope().adopt(std::make_shared<Lkpd>(context));
     module->start();
+    return module;
 }
 
 } // namespace velunta::lkpd

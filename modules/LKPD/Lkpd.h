@@ -61,7 +61,7 @@ private:
     bool m_closed { false };
 };
 
-// The module's entry: the worksheet on the context, owned by the module's scope.
-void startLkpd(ModuleContext& context);
+// The module's entry: the worksheet on the context, owned by the module's scope, started.
+std::shared_ptr<Lkpd> startLkpd(ModuleContext& context);
 
 } // namespace velunta::lkpd
