@@ -1,5 +1,7 @@
 #include "CoverPicture.h"
 
+#include "PictureArt.h"
+
 #include <cairo.h>
 #include <stdexcept>
 #include <zlib.h>
@@ -76,5 +78,7 @@ std::string CoverPicture::make(int width, int height, uint64_t bytes) {
     }
     return png;
 }
+
+void CoverPicture::releaseFonts() { PictureArt::releaseFonts(); }
 
 }

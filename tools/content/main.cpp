@@ -48,8 +48,11 @@ int writeCover(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::string out, catalogueFile = VELUNTA_CATALOGUE_FILE, sheet;
     int jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (argc > 1 && std::string(argv[1]) == "--cover")
-        return writeCover(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--cover") {
+        const int status = writeCover(argc, argv);
+        velunta::CoverPicture::releaseFonts();
+        return status;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--sheet" && i + 1 < argc) {

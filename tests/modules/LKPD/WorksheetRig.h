@@ -150,6 +150,7 @@ struct WorksheetRig : ::testing::Test {
         files.reset();
         Platform::get() = Platform {};
         fs::remove_all(dir);
+        CoverPicture::releaseFonts(); // the stand-in covers' captions
     }
 
     // Opens the module, as the host does.
