@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -18,6 +17,7 @@
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/video/VideoRoster.h"
 #include "platform/window/InputPump.h"
 #include "platform/window/Window.h"
 
@@ -34,6 +34,8 @@ struct Runtime::Services {
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<TweenEngine> tweens;
+    // Outlives the modules: every player leaves it when its module's scope closes it.
+    VideoRoster videos;
     std::unique_ptr<ModuleLoader> modules;
     std::unique_ptr<FilePicker> picker;
     std::unique_ptr<UrlOpener> urlOpener;
@@ -109,6 +111,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.fonts = s.fonts.get();
     p.window = s.window.get();
     p.tweens = s.tweens.get();
+    p.videos = &s.videos;
     p.modules = s.modules.get();
     p.picker = s.picker.get();
     p.urlOpener = s.urlOpener.get();
@@ -154,6 +157,7 @@ void Runtime::setUrlOpener(std::unique_ptr<UrlOpener> opener) {
 }
 Mixer& Runtime::mixer() { return *m_services->mixer; }
 Files& Runtime::files() { return *m_services->files; }
+const VideoRoster& Runtime::videos() const { return m_services->videos; }
 
 int Runtime::runRealtime() {
     using namespace std::chrono;
@@ -162,13 +166,24 @@ int Runtime::runRealtime() {
     while (!m_loop->exitRequested()) {
         m_loop->runTurn();
         next += duration_cast<steady_clock::duration>(period);
-        auto now = steady_clock::now();
-        if (next > now)
-            std::this_thread::sleep_until(next);
+        if (next > steady_clock::now())
+            takeInputUntil(next);
         else
-            next = now; // running late: do not try to catch up with a burst of frames
+            next = steady_clock::now(); // running late: do not try to catch up with a burst of frames
     }
     return m_loop->exitCode();
+}
+
+void Runtime::takeInputUntil(std::chrono::steady_clock::time_point due) {
+    using namespace std::chrono;
+    // Input is handled as it arrives, so a dragged card that asks for a redraw follows the pointer
+    // between frames; timers and per-frame handlers wait for the next turn.
+    InputPump& input = *m_services->input;
+    for (auto now = steady_clock::now(); now < due && !m_loop->exitRequested(); now = steady_clock::now()) {
+        const auto left = duration_cast<milliseconds>(due - now).count() + 1;
+        if (input.waitForInput(static_cast<int>(left)))
+            m_loop->runInput();
+    }
 }
 
 int64_t Runtime::runFrame() {

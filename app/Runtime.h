@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@ class Files;
 class Mixer;
 class Renderer;
 class UrlOpener;
+class VideoRoster;
 
 struct RuntimeOptions {
     // Headless: software renderer into a surface, null audio device, manual clock.
@@ -47,6 +49,8 @@ public:
     // their place before the app starts.
     void setFilePicker(std::unique_ptr<FilePicker> picker);
     void setUrlOpener(std::unique_ptr<UrlOpener> opener);
+    // The videos the modules of this run play.
+    const VideoRoster& videos() const;
 
     // Real-time loop at 30 frames per second until the app asks to end; returns its exit code.
     int runRealtime();
@@ -56,6 +60,7 @@ public:
 
 private:
     Runtime() = default;
+    void takeInputUntil(std::chrono::steady_clock::time_point due);
     struct Services;
     RuntimeOptions m_options;
     std::unique_ptr<Clock> m_clock;

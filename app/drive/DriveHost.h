@@ -12,6 +12,15 @@ class Stage;
 
 namespace velunta::drive {
 
+// A video a module plays, as the driver sees it.
+struct ShownVideo {
+    std::string path; // its content path
+    // Playback runs: started, not paused, not at its end.
+    bool running { false };
+    // The time of the picture shown in seconds; -1 while none is.
+    double shownTime { -1 };
+};
+
 // What the driver's steps need of a headless run.
 class DriveHost {
 public:
@@ -28,8 +37,10 @@ public:
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     // Whether the app asked to end, and with which code.
     virtual bool exitRequested(int& code) = 0;
-    // Content paths of the sound channels playing now.
+    // Content paths of the sound channels playing now (a video's sound track among them).
     virtual std::vector<std::string> playingPaths() = 0;
+    // The videos the modules play now (none where the host cannot see them).
+    virtual std::vector<ShownVideo> videos() { return {}; }
     // The requests the stand-in server has received, in order (empty if it cannot be asked).
     virtual std::vector<LoggedRequest> serverRequests() = 0;
     // Answers the file picker open now, or else the next one to open; a relative path is taken

@@ -5,6 +5,7 @@
 #include "platform/fs/Files.h"
 #include "platform/render/Renderer.h"
 #include "platform/sound/Mixer.h"
+#include "platform/video/VideoRoster.h"
 
 namespace velunta::drive {
 
@@ -34,11 +35,22 @@ bool RuntimeDriveHost::exitRequested(int& code) {
     return m_runtime.loop().exitRequested();
 }
 
+std::string RuntimeDriveHost::contentPathOf(const std::string& nativePath) const {
+    const std::string prefix = m_runtime.files().contentDir() + "/";
+    return nativePath.rfind(prefix, 0) == 0 ? nativePath.substr(prefix.size()) : nativePath;
+}
+
 std::vector<std::string> RuntimeDriveHost::playingPaths() {
     std::vector<std::string> out;
-    const std::string prefix = m_runtime.files().contentDir() + "/";
     for (auto& src : m_runtime.mixer().playingSources())
-        out.push_back(src.rfind(prefix, 0) == 0 ? src.substr(prefix.size()) : src);
+        out.push_back(contentPathOf(src));
+    return out;
+}
+
+std::vector<ShownVideo> RuntimeDriveHost::videos() {
+    std::vector<ShownVideo> out;
+    for (const WatchedVideo* v : m_runtime.videos().videos())
+        out.push_back({ contentPathOf(v->source()), v->isRunning(), v->shownTime() });
     return out;
 }
 

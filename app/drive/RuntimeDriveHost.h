@@ -22,12 +22,16 @@ public:
     bool screenshot(const std::string& path, std::string& error) override;
     bool exitRequested(int& code) override;
     std::vector<std::string> playingPaths() override;
+    std::vector<ShownVideo> videos() override;
     std::vector<LoggedRequest> serverRequests() override;
     void answerFilePicker(PickAnswer answer) override;
     std::vector<std::string> openedUrls() override;
     std::string serverUrl() override;
 
 private:
+    // A native path in the content store as its content path; any other as it is.
+    std::string contentPathOf(const std::string& nativePath) const;
+
     Runtime& m_runtime;
     std::string m_server_log_path;
     std::string m_files_dir;

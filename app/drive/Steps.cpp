@@ -265,14 +265,33 @@ template <bool wanted> bool expectTextStep(StepRun& run, const StepArgs& a) {
     return run.fail((wanted ? "expected text '" : "did not expect text '") + a.text(0) + "'");
 }
 
+// Whether an object of that instance name shows (visible all the way up, above alpha 0).
+template <bool wanted> bool expectShownStep(StepRun& run, const StepArgs& a) {
+    if ((findName(run.host.stage(), a.text(0)) != nullptr) == wanted)
+        return true;
+    return run.fail(std::string(wanted ? "nothing named '" : "shown: '") + a.text(0) + (wanted ? "' shows" : "'"));
+}
+
 template <bool wanted> bool expectPictureStep(StepRun& run, const StepArgs& a) {
     if ((findPicture(run.host.stage(), a.text(0)) != nullptr) == wanted)
         return true;
     return run.fail((wanted ? "expected picture " : "did not expect picture ") + a.text(0));
 }
 
+// What plays: the sound channels, where a video's own state stands for its sound track (a video
+// plays while it runs, with sound or without).
+std::vector<std::string> playingNow(DriveHost& host) {
+    std::vector<std::string> playing = host.playingPaths();
+    for (const ShownVideo& v : host.videos()) {
+        std::erase(playing, v.path);
+        if (v.running)
+            playing.push_back(v.path);
+    }
+    return playing;
+}
+
 template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
-    auto playing = run.host.playingPaths();
+    auto playing = playingNow(run.host);
     bool on = false;
     for (auto& p : playing)
         on = on || p == a.text(0);
@@ -282,6 +301,21 @@ template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
     for (auto& p : playing)
         list += " " + p;
     return run.fail((on ? "playing: " : "not playing: ") + a.text(0) + " (playing:" + list + ")");
+}
+
+// The time of a video's picture on show, within TOLERANCE seconds.
+bool expectVideoTimeStep(StepRun& run, const StepArgs& a) {
+    std::string seen;
+    for (const ShownVideo& v : run.host.videos()) {
+        if (v.shownTime < 0)
+            continue;
+        if (std::abs(v.shownTime - a.number(0)) <= a.number(1))
+            return true;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %.3f s", v.shownTime);
+        seen += " " + v.path + buf;
+    }
+    return run.fail(seen.empty() ? std::string("no video picture shown") : "video picture at" + seen);
 }
 
 // [METHOD] PATH [FIELD=VALUE]...: the server logs paths without their query; PATH* matches every
@@ -377,6 +411,8 @@ const StepTable& steps() {
         { "wait-picture", { text("PATH"), duration("MS") },
           "runs frames until the picture of content path PATH shows, MS ms at most",
           waitForStep<findPicture, true> },
+        { "wait-shown", { text("NAME"), duration("MS") },
+          "runs frames until an object of instance name NAME shows, MS ms at most", waitForStep<findName, true> },
         { "click", { target() }, "moves the pointer to the object's centre or the point, presses and releases",
           clickStep },
         { "click-text", { text("TEXT") }, "clicks the centre of the top-most shown text holding TEXT", clickTextStep },
@@ -396,12 +432,19 @@ const StepTable& steps() {
         { "expect-no-text", { text("TEXT") }, "no shown text holds TEXT", expectTextStep<false> },
         { "expect-picture", { text("PATH") }, "the picture of content path PATH shows", expectPictureStep<true> },
         { "expect-no-picture", { text("PATH") }, "no picture of content path PATH shows", expectPictureStep<false> },
+        { "expect-shown", { text("NAME") }, "an object of instance name NAME shows (visible, alpha above 0)",
+          expectShownStep<true> },
+        { "expect-not-shown", { text("NAME") }, "no object of instance name NAME shows", expectShownStep<false> },
         { "expect-box", { text("NAME"), number("X"), number("Y"), number("W"), number("H") },
           "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
         { "expect-alpha", { text("NAME"), number("A") }, "the shown object NAME has alpha A of its own, within 0.01",
           expectAlphaStep },
-        { "expect-playing", { text("PATH") }, "a sound of content path PATH plays", expectPlayingStep<true> },
+        { "expect-playing", { text("PATH") },
+          "a sound of content path PATH plays (a video: it plays and is not paused, with sound or without)",
+          expectPlayingStep<true> },
         { "expect-not-playing", { text("PATH") }, "no sound of content path PATH plays", expectPlayingStep<false> },
+        { "expect-video-time", { number("S"), number("TOLERANCE") },
+          "a video's picture on show is the one at S seconds, within TOLERANCE seconds", expectVideoTimeStep },
         { "expect-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received PATH (with any query; PATH* for every path it begins), by METHOD, with "
           "each form field NAME=VALUE (NAME.size=N, NAME.head=HEX for a file part; %XX for odd bytes)",

@@ -4,6 +4,7 @@
 #include <exception>
 #include <numeric>
 
+#include "common/lesson/BoxImageLoader.h"
 #include "common/module/ModuleContext.h"
 #include "common/widgets/Widgets.h"
 #include "platform/core/Log.h"
@@ -22,9 +23,9 @@ float approach(float value, float target, float k) { return value + (target - va
 
 std::shared_ptr<LessonPage> LessonPage::build(LessonPageSpec spec, ModuleContext& context,
                                               Container& moduleRoot, FinishFn onFinish,
-                                              DisplayObject* continueButton) {
+                                              DisplayObject* continueButton, DisplayObject* backButton) {
     std::shared_ptr<LessonPage> page(new LessonPage(std::move(spec), context, std::move(onFinish)));
-    page->start(moduleRoot, continueButton);
+    page->start(moduleRoot, continueButton, backButton);
     return page;
 }
 
@@ -55,9 +56,13 @@ const std::string& LessonPage::tracePath(const std::string& relativePath) const 
     return relativePath;
 }
 
-void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
+void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton, DisplayObject* backButton) {
     m_container = std::make_shared<Container>();
     m_container->setName(m_spec.logPrefix + "_container");
+    if (m_spec.ignoresPointer) {
+        m_container->setMouseEnabled(false);
+        m_container->setMouseChildren(false);
+    }
     // Beneath everything placed on the page, so the page's buttons stay above it.
     moduleRoot.addChildAt(m_container, 0);
 
@@ -86,7 +91,7 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
         state.spec = c;
         state.holder = std::make_shared<PictureHolder>();
         state.holder->setName(c.role);
-        if (c.counted)
+        if (c.counted && c.batch.empty())
             ++m_page_total;
         m_cards.push_back(std::move(state));
     }
@@ -102,9 +107,14 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
         }
         m_rows.push_back(std::move(state));
     }
+    m_fades = resolveFades(m_spec.fades, "FADE");
+    for (auto& window : m_spec.windows)
+        m_windows.push_back({ window.fromMs, resolveFades(window.levels, "WINDOW") });
 
+    if (m_background && m_spec.form == PageForm::Stretched && m_spec.stretched.counted)
+        ++m_page_total;
     if (m_spec.pageClock == PageClockStart::PageBuild)
-        startClock();
+        m_clock->start(m_context.nowMs());
 
     if (m_spec.form == PageForm::CoverTint) {
         if (m_background)
@@ -117,13 +127,29 @@ void LessonPage::start(Container& moduleRoot, DisplayObject* continueButton) {
     if (m_background)
         requestBackground();
     requestCards();
-    if (m_spec.useContinueButton && continueButton) {
-        std::weak_ptr<LessonPage> weak = weak_from_this();
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    if (m_spec.useContinueButton && continueButton)
         m_listeners.listen(*continueButton, events::CLICK, [weak](Event&) {
             if (auto page = weak.lock())
                 page->continueClicked();
         });
+    if (m_spec.useBackButton && backButton)
+        m_listeners.listen(*backButton, events::CLICK, [weak](Event&) {
+            if (auto page = weak.lock())
+                page->backClicked();
+        });
+}
+
+std::vector<LessonPage::FadeState> LessonPage::resolveFades(const std::vector<AlphaLevel>& levels, const char* what) {
+    std::vector<FadeState> out;
+    for (auto& level : levels) {
+        auto it = std::find_if(m_cards.begin(), m_cards.end(), [&](const CardState& c) { return c.spec.role == level.card; });
+        if (it == m_cards.end())
+            trace(logHead(what), std::string(" WITHOUT CARD: ") + level.card);
+        else
+            out.push_back({ static_cast<int>(it - m_cards.begin()), level.alpha, level.rate });
     }
+    return out;
 }
 
 void LessonPage::requestBackground() {
@@ -144,7 +170,6 @@ void LessonPage::requestBackground() {
 void LessonPage::backgroundLoaded() {
     if (!m_alive)
         return;
-    m_bg_arrived = true;
     PictureHolder& bg = *m_background;
     float w = bg.pictureWidth(), h = bg.pictureHeight();
     if (m_spec.form == PageForm::Stretched) {
@@ -152,10 +177,19 @@ void LessonPage::backgroundLoaded() {
         bg.setScaleY(h > 0 ? STAGE_H / h : 1);
         bg.setX(0);
         bg.setY(0);
+        if (m_spec.stretched.counted) {
+            // Shown by the page's start, with the cards.
+            ++m_loaded_count;
+            if (m_loaded_count >= m_page_total && !m_started)
+                startPage();
+            return;
+        }
+        m_bg_arrived = true;
         bg.setAlpha(0);
         m_container->addChildAt(m_background, 0);
         return;
     }
+    m_bg_arrived = true;
     const CoverBackground& cover = m_spec.cover;
     float c = (w > 0 && h > 0) ? std::max(STAGE_W / w, STAGE_H / h) : 1;
     m_bg_target_scale = c * cover.targetFactor;
@@ -169,48 +203,103 @@ void LessonPage::backgroundLoaded() {
     requestCards();
 }
 
-void LessonPage::requestCards() {
-    if (m_cards_requested)
-        return;
-    m_cards_requested = true;
-    std::vector<int> order(m_cards.size());
-    std::iota(order.begin(), order.end(), 0);
+std::vector<int> LessonPage::requestOrder(bool batches) const {
+    std::vector<int> order;
+    for (int i = 0; i < static_cast<int>(m_cards.size()); ++i)
+        if (m_cards[i].spec.batch.empty() != batches)
+            order.push_back(i);
     bool formA = m_spec.form == PageForm::CoverTint;
     auto key = [&](int i) {
         int k = formA ? m_cards[i].spec.stack : m_cards[i].spec.load;
         return k < 0 ? i : k;
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    return order;
+}
 
-    std::weak_ptr<LessonPage> weak = weak_from_this();
-    for (int i : order) {
-        CardState& card = m_cards[i];
-        if (formA) {
-            card.holder->setVisible(false);
-            card.holder->setAlpha(0);
-            m_container->addChild(card.holder);
-        }
-        card.holder->load(m_context, tracePath(m_spec.cardFolder + card.spec.file), {},
-                          [weak, i](PictureHolder::Outcome outcome, const std::string& message) {
-                              auto page = weak.lock();
-                              if (!page)
-                                  return;
-                              if (outcome == PictureHolder::Outcome::Loaded)
-                                  page->cardLoaded(i);
-                              else
-                                  page->cardFailed(i, message);
-                          });
+void LessonPage::requestCards() {
+    if (m_cards_requested)
+        return;
+    m_cards_requested = true;
+    std::vector<int> order = requestOrder(false);
+    if (m_spec.form == PageForm::Stretched && m_spec.cardLoading == CardLoading::BoxLoader) {
+        requestBoxCards(order);
+        if (m_alive && !m_started)
+            startPage();
+        return;
     }
+    for (int i : order)
+        requestCard(i);
     if (m_page_total == 0 && m_alive && !m_started)
         startPage();
+}
+
+void LessonPage::requestCard(int i) {
+    CardState& card = m_cards[i];
+    if (m_spec.form == PageForm::CoverTint) {
+        card.holder->setVisible(false);
+        card.holder->setAlpha(0);
+        m_container->addChild(card.holder);
+    }
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    card.holder->load(m_context, tracePath(m_spec.cardFolder + card.spec.file), {},
+                      [weak, i](PictureHolder::Outcome outcome, const std::string& message) {
+                          auto page = weak.lock();
+                          if (!page)
+                              return;
+                          if (outcome == PictureHolder::Outcome::Loaded)
+                              page->cardLoaded(i);
+                          else
+                              page->cardFailed(i, message);
+                      });
+}
+
+void LessonPage::requestBoxCards(const std::vector<int>& order) {
+    std::weak_ptr<LessonPage> weak = weak_from_this();
+    BoxImageLoader loader(
+        m_context,
+        [weak] {
+            auto page = weak.lock();
+            return page && page->m_alive;
+        },
+        logHead("ERROR: "));
+    for (int i : order) {
+        CardState& card = m_cards[i];
+        const CardBox& box = card.spec.box;
+        card.holder = loader.load(layerOf(card), tracePath(m_spec.cardFolder + card.spec.file),
+                                  { box.x, box.y, box.width, box.height }, [weak, i](PictureHolder&) {
+                                      if (auto page = weak.lock())
+                                          page->boxCardLoaded(i);
+                                  });
+        card.holder->setName(card.spec.role);
+    }
+}
+
+void LessonPage::boxCardLoaded(int index) {
+    CardState& card = m_cards[index];
+    PictureHolder& h = *card.holder;
+    if (card.spec.centred)
+        h.setX((STAGE_W - h.width()) / 2);
+    card.loaded = true;
+    card.target = { h.x(), h.y(), h.scaleX(), h.scaleY() };
+    card.hasTarget = true;
+    if (card.spec.revealDelayMs != NO_DELAY)
+        card.reveal = revealAfterDelay(m_context.scope(), m_visit.watch(), card.holder, card.target, m_clock,
+                                       card.spec.revealDelayMs, m_spec.delayedReveal);
 }
 
 void LessonPage::cardLoaded(int index) {
     if (!m_alive)
         return;
     CardState& card = m_cards[index];
+    card.loaded = true;
+    if (!card.spec.batch.empty()) {
+        batchCardLoaded(card.spec.batch);
+        return;
+    }
     if (card.spec.counted) {
         ++m_loaded_count;
+        trace(logHead("ASSET LOADED : "), std::to_string(m_loaded_count) + "/" + std::to_string(m_page_total));
         if (m_loaded_count >= m_page_total && !m_started)
             startPage();
         return;
@@ -219,12 +308,29 @@ void LessonPage::cardLoaded(int index) {
         layoutCard(card);
 }
 
+void LessonPage::batchCardLoaded(const std::string& batch) {
+    std::vector<int> members;
+    for (int i = 0; i < static_cast<int>(m_cards.size()); ++i) {
+        if (m_cards[i].spec.batch != batch)
+            continue;
+        if (!m_cards[i].loaded)
+            return;
+        members.push_back(i);
+    }
+    auto key = [&](int i) { return m_cards[i].spec.stack < 0 ? i : m_cards[i].spec.stack; };
+    std::stable_sort(members.begin(), members.end(), [&](int a, int b) { return key(a) < key(b); });
+    for (int i : members)
+        layoutCard(m_cards[i]);
+    trace(logHead("BATCH READY: "), batch + " " + std::to_string(members.size()));
+}
+
 void LessonPage::cardFailed(int index, const std::string& message) {
     if (!m_alive)
         return;
     CardState& card = m_cards[index];
     card.failed = true;
-    trace(logHead("LOAD ERROR: "), m_spec.cardFolder + card.spec.file + ": " + message);
+    trace(logHead(card.spec.batch.empty() ? "LOAD ERROR: " : "BATCH LOAD ERROR: "),
+          m_spec.cardFolder + card.spec.file + ": " + message);
 }
 
 void LessonPage::startPage() {
@@ -233,10 +339,17 @@ void LessonPage::startPage() {
     std::iota(order.begin(), order.end(), 0);
     auto key = [&](int i) { return m_cards[i].spec.stack < 0 ? i : m_cards[i].spec.stack; };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-    for (int i : order)
-        if (m_cards[i].holder->isLoaded())
-            layoutCard(m_cards[i]);
+    if (m_spec.cardLoading == CardLoading::Counted)
+        for (int i : order)
+            if (m_cards[i].spec.batch.empty() && m_cards[i].holder->isLoaded())
+                layoutCard(m_cards[i]);
+    if (m_background && m_spec.form == PageForm::Stretched && m_spec.stretched.counted) {
+        m_background->setAlpha(1);
+        (m_layers.empty() ? *m_container : *m_layers.front()).addChildAt(m_background, 0);
+    }
     trace(logHead("PAGE START: "), std::to_string(m_loaded_count));
+    for (int i : requestOrder(true))
+        requestCard(i);
 
     if (m_add_on)
         m_add_on->afterStart(*this);
@@ -244,7 +357,7 @@ void LessonPage::startPage() {
         return;
     startSounds();
     if (m_spec.pageClock == PageClockStart::PageStart)
-        startClock();
+        m_clock->start(m_context.nowMs());
     std::weak_ptr<LessonPage> weak = weak_from_this();
     m_tick_id = m_context.scope().addFrameHandler([weak] {
         if (auto page = weak.lock())
@@ -261,12 +374,15 @@ void LessonPage::layoutCard(CardState& card) {
         h.setScale(std::min(box.width / w, box.height / ht));
     h.setX(card.spec.centred ? (STAGE_W - w * h.scaleX()) / 2 : box.x);
     h.setY(box.y);
+    if (card.spec.bottomInBox) {
+        h.setX(box.x + (box.width - w * h.scaleX()) / 2);
+        h.setY(box.y + box.height - ht * h.scaleY());
+    }
     card.target = { h.x(), h.y(), h.scaleX(), h.scaleY() };
     card.hasTarget = true;
 
     if (m_spec.form == PageForm::Stretched) {
-        int layerIndex = std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1);
-        Container& layer = *m_layers[layerIndex];
+        Container& layer = layerOf(card);
         auto stackOf = [&](const CardState& c) {
             return c.spec.stack < 0 ? static_cast<int>(&c - m_cards.data()) : c.spec.stack;
         };
@@ -339,7 +455,7 @@ void LessonPage::narrationLoaded(std::shared_ptr<ContentSound> sound, bool secon
             page->narrationComplete(second);
     });
     if (!second && m_spec.pageClock == PageClockStart::FirstNarration)
-        startClock();
+        m_clock->start(m_context.nowMs());
 }
 
 void LessonPage::narrationComplete(bool second) {
@@ -363,19 +479,34 @@ void LessonPage::narrationComplete(bool second) {
         break;
     case EndRule::EndDelay:
         m_delaying = true;
+        m_delay_from_ms = m_ended_at_ms;
         break;
     case EndRule::None:
         break;
     }
+    showAtNarrationEnd();
     if (m_add_on)
         m_add_on->narrationEnded(*this);
 }
 
-void LessonPage::startClock() {
-    if (m_clock_started)
+void LessonPage::showAtNarrationEnd() {
+    switch (m_spec.narrationEndShow) {
+    case NarrationEndShow::Nothing:
         return;
-    m_clock_started = true;
-    m_clock_start_ms = m_context.nowMs();
+    case NarrationEndShow::RestRevealed:
+        for (auto& row : m_rows)
+            for (int i : row.cards)
+                if (m_cards[i].hasTarget)
+                    restReveal(*m_cards[i].holder, m_cards[i].target);
+        return;
+    case NarrationEndShow::ShowDelayed:
+        for (auto& card : m_cards)
+            if (card.spec.revealDelayMs != NO_DELAY && card.spec.showsAtNarrationEnd && card.hasTarget) {
+                card.holder->setVisible(true);
+                card.holder->setAlpha(1);
+            }
+        return;
+    }
 }
 
 double LessonPage::readPosition() const {
@@ -386,36 +517,73 @@ double LessonPage::readPosition() const {
     return 0;
 }
 
+void LessonPage::startEndDelay() {
+    if (!m_alive || m_delaying || m_exiting)
+        return;
+    m_delaying = true;
+    m_delay_from_ms = m_context.nowMs();
+    trace(logHead("END DELAY FROM: "), std::to_string(m_delay_from_ms));
+}
+
 void LessonPage::tick() {
     if (!m_alive)
         return;
     auto self = shared_from_this();
+    const bool frozen = m_spec.exit.freezesPage;
+    if (m_exiting && frozen) {
+        stepExit();
+        return;
+    }
     stepBackground();
     m_position = readPosition();
     int64_t now = m_context.nowMs();
     for (auto& row : m_rows) {
         const CueRow& spec = *row.row;
         if (!row.fired && spec.thresholdMs != NO_THRESHOLD) {
-            bool reached = spec.clock == CueClock::Narration
-                               ? m_position >= spec.thresholdMs
-                               : m_clock_started && now - m_clock_start_ms >= spec.thresholdMs;
+            bool reached = spec.clock == CueClock::Narration ? m_position >= spec.thresholdMs
+                                                             : m_clock->reached(now, spec.thresholdMs);
             if (reached && rowReady(row))
                 prepareRow(row);
         }
         if (row.fired)
             easeRow(row);
     }
+    stepFades();
     if (m_add_on) {
         m_add_on->tick(*this);
         if (!m_alive)
             return;
     }
-    if (m_delaying && !m_exiting && now - m_ended_at_ms >= m_spec.endDelayMs) {
+    if (m_delaying && !m_exiting && now - m_delay_from_ms >= m_spec.endDelayMs) {
         m_delaying = false;
         m_exiting = true;
+        trace(logHead("END DELAY: "), "DONE");
+        if (frozen)
+            return; // the transition runs from the next frame
     }
     if (m_exiting)
         stepExit();
+}
+
+void LessonPage::stepFades() {
+    for (const FadeState& f : m_fades)
+        fadeCard(f);
+    const WindowState* current = nullptr;
+    for (const WindowState& w : m_windows)
+        if (m_position >= w.fromMs)
+            current = &w;
+    if (current)
+        for (const FadeState& f : current->levels)
+            fadeCard(f);
+}
+
+void LessonPage::fadeCard(const FadeState& fade) {
+    CardState& card = m_cards[fade.card];
+    if (!card.hasTarget)
+        return; // its picture has not arrived
+    PictureHolder& h = *card.holder;
+    h.setVisible(true);
+    h.setAlpha(approach(h.alpha(), fade.alpha, fade.rate));
 }
 
 void LessonPage::stepBackground() {
@@ -423,9 +591,12 @@ void LessonPage::stepBackground() {
         return;
     PictureHolder& bg = *m_background;
     if (m_spec.form == PageForm::Stretched) {
-        if (bg.alpha() < 1) {
+        const StretchedBackground& stretched = m_spec.stretched;
+        if (stretched.fade == BackgroundFade::Eased) {
+            bg.setAlpha(approach(bg.alpha(), 1, stretched.fadeStep));
+        } else if (bg.alpha() < 1) {
             // Snap the last step so that float rounding does not add a frame.
-            float next = bg.alpha() + m_spec.stretched.fadeStep;
+            float next = bg.alpha() + stretched.fadeStep;
             bg.setAlpha(next > 1 - 1e-4f ? 1 : next);
         }
         return;
@@ -485,6 +656,9 @@ void LessonPage::prepareEntrance(CardState& card, const CueRow& row) {
         }
         break;
     }
+    case Entrance::Rise:
+        prepareReveal(h, t, { 0, row.offset, row.start });
+        break;
     case Entrance::SlideX:
     case Entrance::SlideY: {
         bool onX = row.entrance == Entrance::SlideX;
@@ -508,7 +682,7 @@ void LessonPage::easeRow(const RowState& row) {
     bool perKind = m_spec.easing == Easing::PerKind;
     bool easeX = !perKind || spec.entrance != Entrance::SlideY;
     bool easeY = !perKind || spec.entrance != Entrance::SlideX;
-    bool easeScale = !perKind || spec.entrance == Entrance::Pop;
+    bool easeScale = !perKind || spec.entrance == Entrance::Pop || spec.entrance == Entrance::Rise;
     for (int i : row.cards) {
         CardState& card = m_cards[i];
         if (!card.hasTarget)
@@ -547,14 +721,18 @@ void LessonPage::stepExit() {
     }
 }
 
-void LessonPage::continueClicked() {
+void LessonPage::continueClicked() { leaveByButton(Finish::Continue); }
+
+void LessonPage::backClicked() { leaveByButton(Finish::Back); }
+
+void LessonPage::leaveByButton(Finish how) {
     if (!m_alive)
         return;
     auto self = shared_from_this();
-    trace(logHead("CONTINUE: "), "CLICK");
+    trace(logHead(how == Finish::Back ? "BACK: " : "CONTINUE: "), "CLICK");
     cleanup();
     if (m_on_finish)
-        m_on_finish(Finish::Continue);
+        m_on_finish(how);
 }
 
 void LessonPage::cleanup() {
@@ -579,6 +757,10 @@ void LessonPage::close() {
 }
 
 void LessonPage::stopEverything() {
+    m_visit.end();
+    for (auto& card : m_cards)
+        if (auto reveal = std::move(card.reveal))
+            reveal->close();
     if (m_ticking) {
         m_ticking = false;
         m_context.scope().removeFrameHandler(m_tick_id);
@@ -604,6 +786,10 @@ void LessonPage::stopEverything() {
         unload(*card.holder);
     if (m_background)
         unload(*m_background);
+}
+
+Container& LessonPage::layerOf(const CardState& card) const {
+    return *m_layers[std::clamp(card.spec.layer, 0, static_cast<int>(m_layers.size()) - 1)];
 }
 
 Container* LessonPage::layer(int index) const {
@@ -660,12 +846,7 @@ void LessonPage::ease(PictureHolder& card, float k) {
     const CardState* state = stateOf(&card);
     if (!state || !state->hasTarget || (m_spec.easeSkipsInvisible && !card.visible()))
         return;
-    const Target& t = state->target;
-    card.setAlpha(approach(card.alpha(), 1, k));
-    card.setX(approach(card.x(), t.x, k));
-    card.setY(approach(card.y(), t.y, k));
-    card.setScaleX(approach(card.scaleX(), t.scaleX, k));
-    card.setScaleY(approach(card.scaleY(), t.scaleY, k));
+    easeReveal(card, state->target, { k, k, k });
 }
 
 void LessonPage::resetToTarget(PictureHolder& card) {

@@ -8,11 +8,13 @@
 
 #include "common/lesson/LessonPageSpec.h"
 #include "common/lesson/PageAddOn.h"
+#include "common/lesson/TimedReveal.h"
 #include "common/module/SoundSource.h"
 #include "common/widgets/ListenerBook.h"
 #include "common/widgets/PictureHolder.h"
 #include "platform/core/Closeable.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/Liveness.h"
 #include "platform/display/Container.h"
 
 namespace velunta {
@@ -20,30 +22,28 @@ namespace velunta {
 class ModuleContext;
 
 // One lesson page, built from its table: loads the background and the cards, starts at the page
-// total, reveals the cards at their cues, eases them, ends by its end rule through the exit
-// transition (or at once by the continue button) and cleans itself up, once.
+// total, reveals the cards at their cues (or each at its own delay), eases them, ends by its end
+// rule through the exit transition (or at once by the continue or back button) and cleans itself
+// up, once. Everything it starts belongs to this one visit: a later visit is another page.
 class LessonPage final : public Closeable, public std::enable_shared_from_this<LessonPage> {
 public:
     enum class Finish {
         Exit,     // the exit transition has faded the page out
         Continue, // the continue button was clicked
+        Back,     // the back button was clicked
     };
     using FinishFn = std::function<void(Finish)>;
 
-    struct Target {
-        float x { 0 };
-        float y { 0 };
-        float scaleX { 1 };
-        float scaleY { 1 };
-    };
+    using Target = RevealTarget;
 
     // Builds the page on the module's context: its container goes to the bottom of `moduleRoot`
     // (the module's top-level object), its loads start, its add-on is made. `onFinish` runs once,
-    // right after cleanup, when the page leaves by itself or by the continue button (never after
-    // close()). `continueButton` may be null.
+    // right after cleanup, when the page leaves by itself or by a button (never after close()).
+    // Either button may be null.
     static std::shared_ptr<LessonPage> build(LessonPageSpec spec, ModuleContext& context,
                                              Container& moduleRoot, FinishFn onFinish,
-                                             DisplayObject* continueButton = nullptr);
+                                             DisplayObject* continueButton = nullptr,
+                                             DisplayObject* backButton = nullptr);
     ~LessonPage() override;
 
     // The module is being unloaded: everything stops, without cleanup hooks or onFinish.
@@ -52,8 +52,17 @@ public:
     void cleanup();
     // What the continue button does: cleanup, then onFinish(Continue). Ignored once cleaned up.
     void continueClicked();
+    // What the back button does: cleanup, then onFinish(Back). Ignored once cleaned up.
+    void backClicked();
+    // Starts the end delay now, as the end rule EndDelay does at the narration's end: the exit
+    // transition follows `endDelayMs` later. Ignored once the delay or the exit runs.
+    void startEndDelay();
 
     const LessonPageSpec& spec() const { return m_spec; }
+    ModuleContext& context() const { return m_context; }
+    // Writes the file's native path, whether it exists and its size to the trace under the page's
+    // prefix; returns the path.
+    const std::string& tracePath(const std::string& relativePath) const;
     bool isAlive() const { return m_alive; }
     bool isStarted() const { return m_started; }
     bool isExiting() const { return m_exiting; }
@@ -63,6 +72,8 @@ public:
     // The position read on the latest frame.
     double narrationPosition() const { return m_position; }
     int64_t endedAtMs() const { return m_ended_at_ms; }
+    // The clock of the timed rows and of the cards' own delays.
+    const PageClock& pageClock() const { return *m_clock; }
 
     Container* container() const { return m_container.get(); }
     Container* layer(int index) const;
@@ -91,7 +102,9 @@ private:
         PictureHolderPtr holder;
         Target target;
         bool hasTarget { false };
+        bool loaded { false };
         bool failed { false };
+        std::shared_ptr<FrameStep> reveal; // its own delayed reveal
     };
     struct RowState {
         const CueRow* row { nullptr };
@@ -99,23 +112,41 @@ private:
         bool fired { false };
     };
 
-    LessonPage(LessonPageSpec spec, ModuleContext& context, FinishFn onFinish);
-    void start(Container& moduleRoot, DisplayObject* continueButton);
+    struct FadeState {
+        int card { 0 };
+        float alpha { 1 };
+        float rate { 0.1f };
+    };
+    struct WindowState {
+        int fromMs { 0 };
+        std::vector<FadeState> levels;
+    };
 
-    // Writes the file's native path, whether it exists and its size to the trace; returns the path.
-    const std::string& tracePath(const std::string& relativePath) const;
+    LessonPage(LessonPageSpec spec, ModuleContext& context, FinishFn onFinish);
+    void start(Container& moduleRoot, DisplayObject* continueButton, DisplayObject* backButton);
+    std::vector<FadeState> resolveFades(const std::vector<AlphaLevel>& levels, const char* what);
+    void leaveByButton(Finish how);
+
     void requestBackground();
     void backgroundLoaded();
     void requestCards();
+    void requestCard(int index);
+    // The cards in batches (or those in none), in request order (`load`; `stack` on form A).
+    std::vector<int> requestOrder(bool batches) const;
+    void batchCardLoaded(const std::string& batch);
+    void requestBoxCards(const std::vector<int>& order);
+    void boxCardLoaded(int index);
     void cardLoaded(int index);
     void cardFailed(int index, const std::string& message);
     void startPage();
     void layoutCard(CardState& card);
+    Container& layerOf(const CardState& card) const;
     void startSounds();
     void loadNarration(const SoundSpec& sound, bool second);
     void backsoundLoaded(std::shared_ptr<ContentSound> sound);
     void narrationLoaded(std::shared_ptr<ContentSound> sound, bool second);
     void narrationComplete(bool second);
+    void showAtNarrationEnd();
     void tick();
     void stepBackground();
     double readPosition() const;
@@ -123,8 +154,9 @@ private:
     void prepareRow(RowState& row);
     void prepareEntrance(CardState& card, const CueRow& row);
     void easeRow(const RowState& row);
+    void stepFades();
+    void fadeCard(const FadeState& fade);
     void stepExit();
-    void startClock();
     void stopEverything();
     CardState* stateOf(const DisplayObject* card);
     const CardState* stateOf(const DisplayObject* card) const;
@@ -142,6 +174,8 @@ private:
     DisplayObjectPtr m_overlay;
     std::vector<CardState> m_cards;
     std::vector<RowState> m_rows;
+    std::vector<FadeState> m_fades;
+    std::vector<WindowState> m_windows;
     float m_bg_target_scale { 1 };
 
     std::shared_ptr<Closeable> m_backsound_load;
@@ -151,8 +185,11 @@ private:
     std::shared_ptr<ContentSound> m_backsound;
     std::shared_ptr<ContentSound> m_narration;
 
-    // The continue button's click, on a button the page does not own.
+    // The buttons' clicks, on buttons the page does not own.
     ListenerBook m_listeners;
+    // This visit: its watches end at cleanup or close.
+    Liveness m_visit;
+    std::shared_ptr<PageClock> m_clock { std::make_shared<PageClock>() };
     EventLoop::Id m_tick_id { 0 };
     bool m_ticking { false };
 
@@ -164,11 +201,10 @@ private:
     bool m_moved { false };
     bool m_delaying { false };
     bool m_narration_ended { false };
-    bool m_clock_started { false };
     int m_loaded_count { 0 };
     int m_page_total { 0 };
     int64_t m_ended_at_ms { 0 };
-    int64_t m_clock_start_ms { 0 };
+    int64_t m_delay_from_ms { 0 };
     double m_position { 0 };
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/lesson/PageAddOn.h"
+#include "common/lesson/TimedReveal.h"
 #include "common/widgets/Widgets.h"
 
 namespace velunta {
@@ -29,7 +30,8 @@ namespace velunta {
 // B = stretched background loaded together with the cards, cards in layers.
 enum class PageForm { CoverTint, Stretched };
 
-enum class Entrance { Pop, SlideX, SlideY };
+// Rise: from `CueRow::offset` px below its target at `start` of its target scale.
+enum class Entrance { Pop, SlideX, SlideY, Rise };
 
 // Where a popping card starts.
 enum class PopStart {
@@ -58,10 +60,52 @@ enum class PageClockStart { PageStart, PageBuild, FirstNarration };
 enum class EndRule {
     ExitAtOnce, // the exit transition starts at the narration's end
     EndDelay,   // it starts `endDelayMs` on the millisecond clock after the narration's end
-    None,       // the page stays until it is left by its continue button or closed
+    None,       // the page stays until it is left by a button, closed, or its add-on starts the
+                // end delay (LessonPage::startEndDelay)
+};
+
+// What the narration's end does to the cards, besides the end rule.
+enum class NarrationEndShow {
+    Nothing,
+    // Every card that a row reveals is at rest at once (visible, alpha 1, at its target); rows that
+    // have not fired still fire at their time and play their entrance again from its start.
+    RestRevealed,
+    // Every loaded card with a delay of its own shows at once at alpha 1, where and as large as it
+    // is; its own handler puts it at its target scale at its time.
+    ShowDelayed,
+};
+
+// How the cards come in.
+enum class CardLoading {
+    Counted,   // requested together; the page starts once its counted cards have all loaded
+    BoxLoader, // each on its own through the box image loader: in its layer from the request (so
+               // they stack in request order), fitted, placed and shown at alpha 0 once loaded;
+               // nothing is counted and the page starts at its build
+};
+
+// How a stretched background comes in once loaded.
+enum class BackgroundFade {
+    Linear, // alpha += fadeStep each frame while below 1
+    Eased,  // alpha += (1 - alpha) x fadeStep each frame
+};
+
+// One card's alpha eased toward `alpha` at `rate` every frame once its picture has arrived (made
+// visible then), up or down.
+struct AlphaLevel {
+    std::string card;
+    float alpha { 1 };
+    float rate { 0.1f };
+};
+
+// From `fromMs` of the narration position until the next window's start, its cards ease toward
+// their levels every frame. Below the first window's start no window applies.
+struct AlphaWindow {
+    int fromMs { 0 };
+    std::vector<AlphaLevel> levels;
 };
 
 inline constexpr int NO_THRESHOLD = -1; // a row that only LessonPage::fireRow fires
+inline constexpr int NO_DELAY = -1;     // a card that rows, fades or windows bring in, if anything
 
 struct CardBox {
     float x { 0 };
@@ -82,6 +126,15 @@ struct CardSpec {
     int stack { -1 };
     int layer { 0 };      // form B: index into LessonPageSpec::layers
     bool counted { true }; // counted toward the page total; an uncounted card enters on its own
+    // Uncounted cards of one batch (a row of icons) are requested once the page has started and
+    // counted among themselves: they are laid out together when the last one has loaded, so a row
+    // naming them waits for all of them, and one that fails keeps the batch from ever showing.
+    std::string batch {};
+    bool bottomInBox { false }; // centred in the box's width, its bottom on the box's bottom
+    // CardLoading::BoxLoader: once loaded and placed the card waits hidden and brings itself in,
+    // on a handler of its own, when the page clock has run this delay (LessonPageSpec::delayedReveal).
+    int revealDelayMs { NO_DELAY };
+    bool showsAtNarrationEnd { true }; // NarrationEndShow::ShowDelayed takes this card too
 };
 
 struct CueRow {
@@ -94,6 +147,7 @@ struct CueRow {
     float positionRate { -1 };      // -1: same as rate; 0: position not eased
     float scaleRate { -1 };         // -1: same as rate; 0: scale not eased
     CueClock clock { CueClock::Narration };
+    float offset { 0 };             // rise: how far below its target the card starts
 };
 
 struct CoverBackground {
@@ -109,7 +163,11 @@ struct CoverBackground {
 
 struct StretchedBackground {
     std::string file;         // empty: the page has no background
-    float fadeStep { 0.025f }; // linear alpha step per frame while below 1
+    float fadeStep { 0.025f }; // alpha step (or easing rate) per frame while below 1
+    BackgroundFade fade { BackgroundFade::Linear };
+    // Counted like a card: the page waits for it, and it shows at full opacity in the first layer
+    // at the page's start, without a fade.
+    bool counted { false };
 };
 
 struct ExitTransition {
@@ -118,6 +176,9 @@ struct ExitTransition {
     bool scales { true }; // false: the container fades only
     float targetScale { 0.97f };
     float scaleRate { 0.04f };
+    // true: a leaving frame runs the transition alone (no background, row, fade, window or add-on
+    // step), from the frame after the end delay has run out.
+    bool freezesPage { false };
 };
 
 struct SoundSpec {
@@ -135,6 +196,9 @@ struct LessonPageSpec {
     std::string cardFolder;         // prepended to every card file
     std::vector<CardSpec> cards;
     std::vector<CueRow> rows;       // tested in this order every frame
+    CardLoading cardLoading { CardLoading::Counted };
+    std::vector<AlphaLevel> fades;    // every frame, after the rows
+    std::vector<AlphaWindow> windows; // by ascending start, after the fades
 
     PopStart popStart { PopStart::TopLeft };
     float popDropPx { 0 };
@@ -149,11 +213,15 @@ struct LessonPageSpec {
     SoundSpec narration2;           // played after the first ends; file empty: none
     std::optional<int> pinMs;       // narration position once the narration has ended
     PageClockStart pageClock { PageClockStart::PageStart };
+    DelayedRevealStyle delayedReveal; // cards with a revealDelayMs
+    NarrationEndShow narrationEndShow { NarrationEndShow::Nothing };
 
     EndRule endRule { EndRule::ExitAtOnce };
     int endDelayMs { 10000 };
     ExitTransition exit;
     bool useContinueButton { false }; // form B: the continue button leaves the page at once
+    bool useBackButton { false };     // form B: the back button goes to the page before at once
+    bool ignoresPointer { false };    // neither the page nor anything on it takes pointer input
     PageAddOnFactory addOn;           // what the page adds in code; empty: nothing
 };
 

@@ -18,13 +18,21 @@ LessonSequence::LessonSequence(ModuleContext& context, LessonPlan plan)
             clip.stop();
             buildPage(n);
         });
-    const LessonPlan::ContinueButton& button = m_plan.continueButton;
-    if (!button.name.empty()) {
-        Widgets* widgets = &context.widgets();
-        CardBox box = button.box;
-        b.place(button.name, button.firstPage, m_plan.pageCount, [widgets, box]() -> DisplayObjectPtr {
+    Widgets* widgets = &context.widgets();
+    for (const LessonPlan::PageButton* button : { &m_plan.continueButton, &m_plan.backButton }) {
+        if (button->name.empty())
+            continue;
+        CardBox box = button->box;
+        const bool back = button == &m_plan.backButton;
+        const int last = button->lastPage > 0 ? button->lastPage : m_plan.pageCount;
+        b.place(button->name, button->firstPage, last, [widgets, box, back]() -> DisplayObjectPtr {
             auto made = widgets->makeArrowButton(box.width, box.height);
-            made->setX(box.x);
+            if (back) { // the same button mirrored: its arrow points left
+                made->setScaleX(-1);
+                made->setX(box.x + box.width);
+            } else {
+                made->setX(box.x);
+            }
             made->setY(box.y);
             return made;
         });
@@ -53,18 +61,26 @@ DisplayObject* LessonSequence::continueButton() const {
     return m_plan.continueButton.name.empty() ? nullptr : m_clip->getChildByName(m_plan.continueButton.name);
 }
 
+DisplayObject* LessonSequence::backButton() const {
+    return m_plan.backButton.name.empty() ? nullptr : m_clip->getChildByName(m_plan.backButton.name);
+}
+
 void LessonSequence::buildPage(int n) {
     if (m_closed || m_ended)
         return;
     trace(m_plan.pageTrace, std::to_string(n));
     m_page = LessonPage::build(
         m_plan.page(n), m_context, *m_clip, [this, n](LessonPage::Finish how) { pageFinished(n, how); },
-        continueButton());
+        continueButton(), backButton());
 }
 
 void LessonSequence::pageFinished(int n, LessonPage::Finish how) {
     if (m_closed || m_ended)
         return;
+    if (how == LessonPage::Finish::Back) {
+        gotoAndStop(n > 1 ? n - 1 : 1);
+        return;
+    }
     if (n < m_plan.pageCount) {
         gotoAndStop(n + 1);
         return;

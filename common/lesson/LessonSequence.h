@@ -13,19 +13,22 @@ namespace velunta {
 
 class ModuleContext;
 
-// A lesson module as its table: how many pages, each page's table, the continue button placed over
-// the later pages, the exit events that end the lesson and the trace lines that go with them.
+// A lesson module as its table: how many pages, each page's table, the continue and back buttons
+// placed over some pages, the exit events that end the lesson and the trace lines that go with them.
 struct LessonPlan {
     std::string name; // the top-level object's name ("pengertian")
     int pageCount { 0 };
     std::function<LessonPageSpec(int n)> page; // the table of page n (1 to pageCount)
 
-    struct ContinueButton {
+    struct PageButton {
         std::string name;    // the instance name; empty: the lesson has none
         CardBox box;         // where it sits, its width and height
-        int firstPage { 1 }; // placed on the timeline from this page to the last
+        int firstPage { 1 }; // placed on the timeline from this page
+        int lastPage { 0 };  // to this one (0: the last page)
     };
-    ContinueButton continueButton;
+    using ContinueButton = PageButton;
+    PageButton continueButton; // a right-pointing arrow: the page's continue button
+    PageButton backButton;     // a left-pointing arrow: back to the page before
 
     ExitEvent exitAtEnd { ExitEvent::PageMateriMenu }; // once the last page has faded out
     ExitEvent exitByContinue { ExitEvent::Materi };    // the continue button on the last page
@@ -36,8 +39,9 @@ struct LessonPlan {
 
 // The lesson on a timeline of one frame per page (the module's top-level object), which stops on
 // each frame. Frame N's script builds page N from its table; each page ends by its own rule (or
-// its continue button) and the lesson goes to the next frame. The last page ends the lesson with
-// an exit event sent as the module's last act. The continue button lies above every page.
+// its continue button) and the lesson goes to the next frame, or by its back button to the frame
+// before. The last page ends the lesson with an exit event sent as the module's last act. The
+// buttons lie above every page.
 class LessonSequence final : public Closeable {
 public:
     // The timeline goes into the context's root.
@@ -59,8 +63,9 @@ public:
     T* addOn() const {
         return m_page ? m_page->addOn<T>() : nullptr;
     }
-    // The continue button while the timeline is on a frame that has it, else null.
+    // The continue (back) button while the timeline is on a frame that has it, else null.
     DisplayObject* continueButton() const;
+    DisplayObject* backButton() const;
     // An exit event has been sent; the lesson does nothing more.
     bool hasEnded() const { return m_ended; }
 

@@ -11,6 +11,7 @@
 #include "platform/desktop/UrlOpener.h"
 #include "platform/display/Event.h"
 #include "platform/module/ModuleScope.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace velunta {
 
@@ -45,6 +46,11 @@ ModuleContext::~ModuleContext() = default;
 int64_t ModuleContext::nowMs() const { return m_scope.nowMs(); }
 
 double ModuleContext::random() { return m_scope.random(); }
+
+void ModuleContext::requestRedraw() {
+    if (!isClosed())
+        m_scope.loop().requestRedraw();
+}
 
 ContentFacts ModuleContext::fileFacts(const std::string& relativePath) const {
     return m_services.files ? m_services.files->describe(relativePath) : ContentFacts {};
@@ -145,7 +151,18 @@ Widgets& ModuleContext::widgets() const {
     return *m_services.widgets;
 }
 
-VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer }; }
+TweenEngine& ModuleContext::tweens() const {
+    // Made on first use, so a module without tweens has no frame handler for them.
+    if (!m_tweens)
+        m_tweens = TweenEngine::forScope(m_scope);
+    return *m_tweens;
+}
+
+VideoPorts ModuleContext::video() const { return { m_scope.loop(), m_services.mixer, m_services.videos }; }
+
+FileOpener ModuleContext::fileOpener(const std::string& relativePath) const {
+    return m_services.files ? m_services.files->opener(relativePath) : ContentFiles::nothingAt(relativePath);
+}
 
 void ModuleContext::exit(ExitEvent event) {
     if (isClosed())

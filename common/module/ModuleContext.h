@@ -19,14 +19,20 @@ class EventLoop;
 class Mixer;
 class ModuleScope;
 class ServerPictures;
+class TweenEngine;
+class VideoRoster;
 class Widgets;
 
 // What a module builds a player of its own on (the video player lives in its own library, which
 // only the module that plays video links, so that its codecs load with that module alone): the
-// run's loop and mixer. The module hands what it builds to ModuleContext::track.
+// run's loop, mixer and video roster. The module's scope adopts what it builds:
+//
+//   VideoPorts ports = context.video();
+//   auto player = context.scope().adopt(VideoPlayer::create(ports.loop, ports.mixer, ports.roster));
 struct VideoPorts {
     EventLoop& loop;
     Mixer* mixer { nullptr };
+    VideoRoster* roster { nullptr };
 };
 
 // What a module receives at its entry, and all it uses of the run: its root container (module
@@ -55,6 +61,9 @@ public:
     std::string nativePath(const std::string& relativePath) const {
         return fileFacts(relativePath).nativePath;
     }
+    // Opens the file by the store's rules when a reader on another thread calls it (the video
+    // player's worker): no link anywhere on the way, regular files only.
+    FileOpener fileOpener(const std::string& relativePath) const;
     // A picture (PictureSource's contract); PictureHolder::load takes the context as its source.
     std::shared_ptr<Closeable> loadPicture(const std::string& relativePath, Done done,
                                            Failed failed) override;
@@ -83,10 +92,18 @@ public:
     // Shows the address in the desktop's browser; false when that could not start.
     bool openUrl(const std::string& url);
 
+    // A pointer handler's change (a dragged card following the pointer) is drawn at once, without
+    // waiting for the next frame. Nothing once the scope has stopped.
+    void requestRedraw();
+
     ModuleHttp& http() { return m_http; }
     // The drawn widgets the shell uses too (buttons, text boxes, panels, shadows).
     Widgets& widgets() const;
     VideoPorts video() const;
+
+    // The module's tweens: driven once per frame by a handler of its scope and closed with it
+    // (every running tween stops without its finish notice when the module is unloaded).
+    TweenEngine& tweens() const;
 
     // Something the module built itself on the run (a video player): closed with the scope.
     template <class T>
@@ -110,6 +127,7 @@ private:
     std::shared_ptr<HandleBook> m_book;
     ModuleHttp m_http;
     std::unique_ptr<ServerPictures> m_server_pictures;
+    mutable std::shared_ptr<TweenEngine> m_tweens; // made on first use
 };
 
 } // namespace velunta

@@ -11,6 +11,7 @@ class PictureDecoder;
 class PictureSource;
 class SoundSource;
 class UrlOpener;
+class VideoRoster;
 class Widgets;
 
 // What a module's context is built on: the run's own services in the app (PlatformModuleServices),
@@ -29,6 +30,8 @@ struct ModuleServices {
     // The desktop's file picker and browser.
     FilePicker* picker { nullptr };
     UrlOpener* urlOpener { nullptr };
+    // Where the players a module builds show themselves to the run's watchers (none: nowhere).
+    VideoRoster* videos { nullptr };
     // scheme://host[:port] of the school-data server, without a trailing slash.
     std::string serverHost;
 };

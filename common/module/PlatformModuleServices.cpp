@@ -16,7 +16,7 @@ PlatformModuleServices::PlatformModuleServices(const Run& run)
     if (run.files && run.mixer)
         m_sounds = std::make_unique<PlatformSounds>(*run.files, *run.mixer);
     if (run.files)
-        m_files = std::make_unique<ContentFolderFiles>(run.files->contentDir());
+        m_files = std::make_unique<ContentFolderFiles>(*run.files);
     m_services.pictures = m_pictures.get();
     m_services.decoder = m_pictures.get();
     m_services.picker = run.picker;
@@ -27,6 +27,7 @@ PlatformModuleServices::PlatformModuleServices(const Run& run)
     m_services.http = run.http;
     m_services.mixer = run.mixer;
     m_services.serverHost = run.serverHost;
+    m_services.videos = run.videos;
 }
 
 PlatformModuleServices::~PlatformModuleServices() = default;

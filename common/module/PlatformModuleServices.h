@@ -26,6 +26,7 @@ public:
         Mixer* mixer { nullptr };
         HttpClient* http { nullptr };
         std::string serverHost;
+        VideoRoster* videos { nullptr };
         FilePicker* picker { nullptr };
         UrlOpener* urlOpener { nullptr };
     };

@@ -49,8 +49,10 @@ std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_
 
 std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,
                                                      Failed failed) {
-    // A refused path has no native path: the sound then fails like a missing file.
-    auto sound = Sound::loadFile(m_files.contentNativePath(relativePath), &m_mixer);
+    // A refused path, a link or anything but a regular file has no native path here: the sound
+    // then fails like a missing file.
+    const std::string native = m_files.contentExists(relativePath) ? m_files.contentNativePath(relativePath) : "";
+    auto sound = Sound::loadFile(native, &m_mixer);
     std::weak_ptr<Sound> weak = sound;
     sound->onComplete([weak, done = std::move(done)] {
         if (auto s = weak.lock())

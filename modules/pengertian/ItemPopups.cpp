@@ -17,6 +17,13 @@ const std::array<ItemPopups::Item, 6>& ItemPopups::items() {
     return ITEMS;
 }
 
+std::vector<std::string> ItemPopups::popupRoles() {
+    std::vector<std::string> roles;
+    for (const Item& it : items())
+        roles.emplace_back(it.popup);
+    return roles;
+}
+
 void ItemPopups::afterStart(LessonPage& page) {
     // The page outlives its add-on's listeners: cleanup and the page's end take them off.
     for (const Item& it : items()) {
@@ -28,8 +35,13 @@ void ItemPopups::afterStart(LessonPage& page) {
         item->setMouseChildren(false);
         item->setButtonMode(false);
         item->setUseHandCursor(false);
-        m_listeners.listen(*item, events::MOUSE_OVER, [this, &page, item](Event&) { hoverIn(page, *item); });
-        m_listeners.listen(*item, events::MOUSE_OUT, [this, &page, item](Event&) { hoverOut(page, *item); });
+        // Grows from its top-left corner; the row's easing brings it back.
+        m_listeners.listen(*item, events::MOUSE_OVER, [this, &page, item](Event&) {
+            if (accepts(page))
+                PopupCards::pulse(page, *item, HOVER_SCALE);
+        });
+        // Unguarded on purpose: it also settles an item that is still popping in.
+        m_listeners.listen(*item, events::MOUSE_OUT, [&page, item](Event&) { PopupCards::settle(page, *item); });
         const Item* which = &it;
         m_listeners.listen(*item, events::CLICK, [this, &page, which](Event&) { clicked(page, *which); });
     }
@@ -38,7 +50,7 @@ void ItemPopups::afterStart(LessonPage& page) {
 void ItemPopups::cleanup(LessonPage&) {
     m_interaction = false;
     m_listeners.clearAll();
-    m_active_popup = nullptr;
+    m_popups.forget();
 }
 
 bool ItemPopups::accepts(const LessonPage& page) const {
@@ -48,26 +60,7 @@ bool ItemPopups::accepts(const LessonPage& page) const {
 void ItemPopups::tick(LessonPage& page) {
     if (page.narrationPosition() >= INTERACTION_MS)
         m_interaction = true;
-    if (m_active_popup && m_active_popup->visible())
-        page.ease(*m_active_popup, POPUP_RATE);
-}
-
-void ItemPopups::hoverIn(LessonPage& page, PictureHolder& item) {
-    if (!accepts(page))
-        return;
-    if (const auto* t = page.target(&item)) {
-        // Grows from its top-left corner; the row's easing brings it back.
-        item.setScaleX(t->scaleX * HOVER_SCALE);
-        item.setScaleY(t->scaleY * HOVER_SCALE);
-    }
-}
-
-void ItemPopups::hoverOut(LessonPage& page, PictureHolder& item) {
-    // Unguarded on purpose: it also settles an item that is still popping in.
-    if (const auto* t = page.target(&item)) {
-        item.setScaleX(t->scaleX);
-        item.setScaleY(t->scaleY);
-    }
+    m_popups.tick(page);
 }
 
 void ItemPopups::clicked(LessonPage& page, const Item& item) {
@@ -78,26 +71,6 @@ void ItemPopups::clicked(LessonPage& page, const Item& item) {
         showPopup(page, *popup);
 }
 
-void ItemPopups::showPopup(LessonPage& page, PictureHolder& popup) {
-    for (const Item& it : items()) {
-        if (PictureHolder* p = page.card(it.popup)) {
-            p->setVisible(false);
-            p->setAlpha(0);
-            page.resetToTarget(*p);
-        }
-    }
-    m_active_popup = &popup;
-    const auto* t = page.target(&popup);
-    if (!t)
-        return;
-    popup.setVisible(true);
-    popup.setAlpha(0);
-    popup.setScaleX(t->scaleX * POPUP_START_SCALE);
-    popup.setScaleY(t->scaleY * POPUP_START_SCALE);
-    popup.setX(t->x + POPUP_START_DX);
-    popup.setY(t->y + POPUP_START_DY);
-    if (auto* layer = popup.parent())
-        layer->setChildIndex(&popup, layer->numChildren() - 1);
-}
+void ItemPopups::showPopup(LessonPage& page, PictureHolder& popup) { m_popups.show(page, popup); }
 
 } // namespace velunta::pengertian

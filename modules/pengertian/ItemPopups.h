@@ -3,6 +3,7 @@
 
 #include "common/lesson/LessonPage.h"
 #include "common/lesson/PageAddOn.h"
+#include "common/lesson/PopupCards.h"
 #include "common/widgets/ListenerBook.h"
 
 namespace velunta::pengertian {
@@ -28,7 +29,7 @@ public:
 
     bool interactionActive() const { return m_interaction; }
     // The popup opened last, or null.
-    PictureHolder* activePopup() const { return m_active_popup; }
+    PictureHolder* activePopup() const { return m_popups.shown(); }
     // Hides every popup and starts `popup`'s entrance (the same one restarts).
     void showPopup(LessonPage& page, PictureHolder& popup);
 
@@ -38,13 +39,13 @@ public:
     void cleanup(LessonPage& page) override;
 
 private:
-    void hoverIn(LessonPage& page, PictureHolder& item);
-    void hoverOut(LessonPage& page, PictureHolder& item);
     void clicked(LessonPage& page, const Item& item);
     bool accepts(const LessonPage& page) const;
+    static std::vector<std::string> popupRoles();
 
     bool m_interaction { false };
-    PictureHolder* m_active_popup { nullptr };
+    PopupCards m_popups { popupRoles(), { POPUP_START_DX, POPUP_START_DY, POPUP_START_SCALE },
+                          { POPUP_RATE, POPUP_RATE, POPUP_RATE } };
     ListenerBook m_listeners;
 };
 

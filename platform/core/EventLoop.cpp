@@ -176,9 +176,22 @@ void EventLoop::runTurn() {
     runTimers();
     runPostedAndPollers();
     runFrameHandlers();
+    render();
+    runDeferred();
+}
+
+void EventLoop::runInput() {
+    if (m_input)
+        guard(m_input, "INPUT");
+    if (m_redraw_requested)
+        render();
+    runDeferred();
+}
+
+void EventLoop::render() {
+    m_redraw_requested = false; // this drawing shows whatever was asked for
     if (m_render)
         guard(m_render, "RENDER");
-    runDeferred();
 }
 
 double EventLoop::random() {

@@ -64,7 +64,16 @@ public:
     void setInputPump(std::function<void()> fn) { m_input = std::move(fn); }
     void setRenderer(std::function<void()> fn) { m_render = std::move(fn); }
 
+    // A pointer handler wants its change on screen before the next frame (a dragged card that
+    // follows the pointer): the renderer runs once right after the input that asked for it.
+    void requestRedraw() { m_redraw_requested = true; }
+    bool redrawRequested() const { return m_redraw_requested; }
+
     void runTurn();
+    // Between two turns: input events (step 1), then the renderer if a handler asked for a redraw,
+    // then work deferred to the end of the turn (step 6). No timer, completion, poller or
+    // per-frame handler runs.
+    void runInput();
     // Steps 3 and 6 only: pollers, posted completions, deferred work.
     void runCompletions();
     // Blocks the calling (main) thread up to timeoutMs or until something is posted.
@@ -95,6 +104,7 @@ private:
     void runTimers();
     void runPostedAndPollers();
     void runFrameHandlers();
+    void render();
     void runDeferred();
 
     Clock& m_clock;
@@ -114,6 +124,7 @@ private:
     std::function<void()> m_render;
     std::mt19937_64 m_rng { 0x5eed };
     bool m_exit_requested { false };
+    bool m_redraw_requested { false };
     int m_exit_code { 0 };
     uint64_t m_turns { 0 };
 };

@@ -224,7 +224,9 @@ void DisplayObject::dispatchEvent(Event& e) {
 
 void DisplayObject::setFilters(std::vector<std::shared_ptr<Filter>> filters) {
     m_filters = std::move(filters);
-    invalidate();
+    // What the filters do shows in the parent's content, not in this object's own pixels: a
+    // filter cache keyed on this object's content keeps its raster while the filters change.
+    invalidatePlacement();
 }
 
 void DisplayObject::render(RenderContext&, const Matrix&, float) {}

@@ -109,9 +109,16 @@ void setColour(cairo_t* cr, uint32_t rgb, float alpha) {
                           std::clamp(alpha, 0.0f, 1.0f));
 }
 
+// Where a hit test asks, and whether the drawn geometry covers it: a fill (transparent ones too)
+// or an outline at its width.
+struct Probe {
+    Point at;
+    bool hit { false };
+};
+
 // Walks the commands: per filled group, the fill first and then its outlines. With a null cairo
-// context it only measures.
-Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr) {
+// context it only measures; with a probe it tests the geometry on `cr` instead of painting.
+Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr, Probe* probe = nullptr) {
     using K = Shape::Command::Kind;
     Rect bounds;
     bool any = false;
@@ -132,8 +139,12 @@ Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr) {
                 for (auto& f : fills)
                     figurePath(cr, f);
                 cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-                setColour(cr, fillColour, fillAlpha);
-                cairo_fill(cr);
+                if (probe) {
+                    probe->hit = probe->hit || cairo_in_fill(cr, probe->at.x, probe->at.y);
+                } else {
+                    setColour(cr, fillColour, fillAlpha);
+                    cairo_fill(cr);
+                }
             }
         }
         for (auto& s : strokes) {
@@ -146,8 +157,12 @@ Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr) {
                 cairo_set_line_width(cr, s.line.width);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
                 cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                setColour(cr, s.line.colour, s.line.alpha);
-                cairo_stroke(cr);
+                if (probe) {
+                    probe->hit = probe->hit || cairo_in_stroke(cr, probe->at.x, probe->at.y);
+                } else {
+                    setColour(cr, s.line.colour, s.line.alpha);
+                    cairo_stroke(cr);
+                }
             }
         }
         fills.clear();
@@ -264,6 +279,20 @@ Rect Shape::contentBounds() const {
         m_bounds_valid = true;
     }
     return m_bounds;
+}
+
+bool Shape::hitTestLocal(float lx, float ly) const {
+    if (!contentBounds().contains(lx, ly))
+        return false;
+    // The geometry decides, not the pixels: a fill at alpha 0.01 is hit like an opaque one, and
+    // the ground outside a rounded corner or inside a ring is not.
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surf);
+    Probe probe { { lx, ly } };
+    paint(m_commands, cr, &probe);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surf);
+    return probe.hit;
 }
 
 float Shape::rasterScaleFor(const Matrix& world) {

@@ -40,6 +40,8 @@ public:
 
     // The drawn area, outlines included.
     Rect contentBounds() const override;
+    // Inside a fill (whatever its alpha) or on an outline.
+    bool hitTestLocal(float lx, float ly) const override;
     void render(RenderContext& ctx, const Matrix& world, float alpha) override;
     const char* className() const override { return "Shape"; }
 

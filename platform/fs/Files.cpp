@@ -85,6 +85,15 @@ FileDescriptor Files::openContentFile(std::string_view relativePath, std::string
     return m_folders.openFile(relativePath, error);
 }
 
+FileOpener Files::contentOpener(std::string relativePath) const {
+    return [this, relativePath = std::move(relativePath)] {
+        OpenedFile out;
+        out.file = openContentFile(relativePath, &out.error);
+        out.missing = !out.file && !contentExists(relativePath);
+        return out;
+    };
+}
+
 bool Files::readContentFile(std::string_view relativePath, int64_t maxBytes, std::vector<uint8_t>& out,
                             std::string* error) const {
     out.clear();
@@ -138,10 +147,12 @@ std::string Files::contentNativePath(std::string_view relativePath, std::string*
 
 std::string Files::contentUrl(std::string_view relativePath) const {
     std::string native = contentNativePath(relativePath);
-    if (native.empty())
-        return {};
+    return native.empty() ? std::string() : fileUrl(native);
+}
+
+std::string Files::fileUrl(std::string_view nativePath) {
     std::string url = "file://";
-    for (unsigned char c : native) {
+    for (unsigned char c : nativePath) {
         if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
             url += static_cast<char>(c);
         } else {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/FileOpener.h"
 #include "platform/fs/StoreFolders.h"
 
 namespace velunta {
@@ -49,6 +50,9 @@ public:
     // The file at the path opened for reading, on any thread: only a regular file reached without
     // links, opened without blocking (a FIFO or device fails at once). Invalid (error set) otherwise.
     FileDescriptor openContentFile(std::string_view relativePath, std::string* error = nullptr) const;
+    // The same open, put off until a reader calls it on its own thread; `missing` when the store
+    // holds no file at the path (contentExists). The Files must outlive the reader.
+    FileOpener contentOpener(std::string relativePath) const;
     // Reads the file at the path whole, as openContentFile opens it, at most its size when opened;
     // a file above maxBytes fails.
     bool readContentFile(std::string_view relativePath, int64_t maxBytes, std::vector<uint8_t>& out,
@@ -57,6 +61,8 @@ public:
     std::string contentNativePath(std::string_view relativePath, std::string* error = nullptr) const;
     // file:// URL of the native path, each segment percent-encoded; empty when refused.
     std::string contentUrl(std::string_view relativePath) const;
+    // The file:// URL of any native path, encoded the same way.
+    static std::string fileUrl(std::string_view nativePath);
     // Creates the folder and every missing folder above it inside the store.
     bool createContentDirectory(std::string_view relativePath, std::string* error = nullptr);
 

@@ -20,6 +20,9 @@ namespace {
 std::atomic<uint64_t> g_next_epoch { 1 };
 
 constexpr int MAX_FILTER_RASTER = 4096;
+// A kept raster's margin is a multiple of this, so that a glow whose blur grows by small steps
+// finds room in it.
+constexpr int SOURCE_MARGIN_STEP = 32;
 
 SDL_BlendMode premultipliedBlendMode() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
@@ -196,16 +199,29 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
         sig.insert(sig.end(), s.begin(), s.end());
         margin = std::max(margin, f->margin());
     }
-    bool same = e.object.lock() == self && self && e.version == obj.contentVersion() && e.epoch == m_epoch &&
-                e.signature == sig;
-    if (!same) {
+    const bool sameContent = e.object.lock() == self && self && e.version == obj.contentVersion() && e.epoch == m_epoch;
+    if (!sameContent || e.signature != sig) {
+        // Only the filter changed (a pulsing glow): the object's own raster, kept from the last
+        // time, serves again when it has room for the new margin.
+        const bool reuse = sameContent && !e.source.isEmpty() && e.sourceMargin >= margin;
+        FilterRaster src;
+        if (reuse) {
+            src = std::move(e.source);
+        } else {
+            // Over the same content, the filter is changing: room for it to grow as it goes.
+            const int room = sameContent ? (margin + SOURCE_MARGIN_STEP - 1) / SOURCE_MARGIN_STEP * SOURCE_MARGIN_STEP
+                                         : margin;
+            ++m_source_rasters;
+            src = rasterOf(obj, room);
+            margin = room;
+            trace("FILTER RASTER: ", obj.name().empty() ? obj.className() : obj.name());
+        }
         e.layers.clear();
         e.object = self;
         e.version = obj.contentVersion();
         e.epoch = m_epoch;
         e.signature = sig;
         ++m_filter_rasters;
-        FilterRaster src = rasterOf(obj, margin);
         if (!src.isEmpty()) {
             for (auto& f : obj.filters()) {
                 if (!f)
@@ -221,7 +237,16 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
                 e.layers.push_back(std::move(layer));
             }
         }
-        trace("FILTER RASTER: ", obj.name().empty() ? obj.className() : obj.name());
+        // An object whose filter has changed over the same content is likely to change it again:
+        // it keeps its raster. Any other keeps none (most filtered objects never change theirs).
+        if (sameContent) {
+            if (!reuse)
+                e.sourceMargin = margin;
+            e.source = std::move(src);
+        } else {
+            e.source = FilterRaster {};
+            e.sourceMargin = 0;
+        }
     }
     e.used = true;
     for (auto& l : e.layers)

@@ -58,8 +58,10 @@ public:
     }
 
     bool premultipliedBlending() const { return m_premultiplied; }
-    // How many times a filtered object has been rasterised and blurred (the cache's misses).
+    // How many times a filtered object's effect has been made anew (the cache's misses), and how
+    // many of those drew the object itself again rather than reusing its kept raster.
     uint64_t filterRasterCount() const { return m_filter_rasters; }
+    uint64_t sourceRasterCount() const { return m_source_rasters; }
 
 private:
     Renderer() = default;
@@ -79,6 +81,9 @@ private:
             bool above { false };
         };
         std::vector<Layer> layers;
+        // The object's own raster, kept while only its filters change.
+        FilterRaster source;
+        int sourceMargin { 0 };
         bool used { false };
     };
 
@@ -93,6 +98,7 @@ private:
     uint64_t m_last_generation { 0 };
     uint64_t m_draw_calls { 0 };
     uint64_t m_filter_rasters { 0 };
+    uint64_t m_source_rasters { 0 };
     uint32_t m_background { 0xFFFFFF };
     // Entries stay put while nested filtered objects add theirs.
     std::unordered_map<const DisplayObject*, std::unique_ptr<FilterEntry>> m_filter_cache;

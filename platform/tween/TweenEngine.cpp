@@ -2,16 +2,43 @@
 
 #include <algorithm>
 
+#include "platform/module/ModuleScope.h"
+
 namespace velunta {
 
 TweenEngine::TweenEngine(EventLoop& loop) : m_loop(loop) {
     m_frame_id = m_loop.addFrameHandler([this] { onFrame(); });
 }
 
+TweenEngine::TweenEngine(ModuleScope& scope) : m_loop(scope.loop()), m_scope(&scope) {
+    m_frame_id = scope.addFrameHandler([this] { onFrame(); });
+}
+
+std::shared_ptr<TweenEngine> TweenEngine::forScope(ModuleScope& scope) {
+    return scope.adopt(std::shared_ptr<TweenEngine>(new TweenEngine(scope)));
+}
+
 TweenEngine::~TweenEngine() {
-    m_loop.removeFrameHandler(m_frame_id);
+    close();
     for (auto& t : m_running)
         t->m_engine = nullptr;
+}
+
+void TweenEngine::close() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_scope)
+        m_scope->removeFrameHandler(m_frame_id); // nothing when the scope has stopped already
+    else
+        m_loop.removeFrameHandler(m_frame_id);
+    m_scope = nullptr;
+    m_frame_id = 0;
+    // Each close() releases its tween from the list; a snapshot keeps them alive meanwhile.
+    auto running = m_running;
+    for (auto& t : running)
+        t->close();
+    m_running.clear();
 }
 
 TweenPtr TweenEngine::start(const DisplayObjectPtr& target, Tween::Property property, double from, double to,
@@ -38,6 +65,10 @@ TweenPtr TweenEngine::start(Tween::Setter setter, double from, double to, double
 }
 
 TweenPtr TweenEngine::begin(TweenPtr t) {
+    if (m_closed) {
+        t->close(); // refused: the property keeps its value
+        return t;
+    }
     t->m_engine = this;
     t->m_start_ms = m_loop.nowMs();
     t->m_playing = true;

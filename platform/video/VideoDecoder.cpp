@@ -1,6 +1,8 @@
 #include "platform/video/VideoDecoder.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +46,40 @@ int interruptCallback(void* opaque) {
     return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
 }
 
+constexpr int INPUT_BUFFER_BYTES = 64 << 10;
+
+// The input's reads and seeks on the descriptor (AVIOContext's opaque is the decoder's input).
+int readInput(void* opaque, uint8_t* buffer, int size) {
+    const auto& input = *static_cast<const VideoDecoder::Input*>(opaque);
+    if (input.interrupt->load())
+        return AVERROR_EXIT;
+    const int fd = input.fd;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size_t(size));
+        if (n > 0)
+            return int(n);
+        if (n == 0)
+            return AVERROR_EOF;
+        if (errno != EINTR)
+            return AVERROR(errno);
+    }
+}
+
+int64_t seekInput(void* opaque, int64_t offset, int whence) {
+    const int fd = static_cast<const VideoDecoder::Input*>(opaque)->fd;
+    if (whence & AVSEEK_SIZE) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+// FFmpeg may ask to open further files by name (references inside an MP4): none is opened.
+int refuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
 // FFmpeg's own messages would fill standard error for a damaged file; the player traces its own.
 void quietFfmpeg() {
     static const bool once = [] {
@@ -52,6 +88,21 @@ void quietFfmpeg() {
     }();
     (void)once;
 }
+
+// Once loaded with this library, the codec libraries stay loaded, also after the module that
+// brought them is gone (this library itself still leaves with it): a library they pull in (the
+// H.265 encoder's) allocates a little when it is loaded and never frees it, so every unload and
+// load again would lose that much.
+bool keepCodecsLoaded() {
+    for (void* symbol : {reinterpret_cast<void*>(&avformat_version), reinterpret_cast<void*>(&avcodec_version),
+                         reinterpret_cast<void*>(&swscale_version)}) {
+        Dl_info info{};
+        if (dladdr(symbol, &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // never closed
+    }
+    return true;
+}
+[[maybe_unused]] const bool g_codecs_kept = keepCodecsLoaded();
 
 std::atomic<uint64_t> g_next_frame_id{1};
 
@@ -73,39 +124,56 @@ VideoDecoder::~VideoDecoder() {
     avcodec_free_context(&m_video.context);
     avcodec_free_context(&m_audio.context);
     avformat_close_input(&m_format);
+    if (m_input)
+        av_freep(&m_input->buffer);
+    avio_context_free(&m_input);
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     sws_freeContext(m_sws);
     swr_free(&m_swr);
 }
 
-VideoDecoder::OpenResult VideoDecoder::open(const std::string& path, std::string& error) {
+VideoDecoder::OpenResult VideoDecoder::open(OpenedFile file, std::string& error) {
+    if (!file.file) {
+        error = file.error;
+        return file.missing ? OpenResult::NotFound : OpenResult::CannotOpen;
+    }
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::fstat(file.file.get(), &st) != 0) {
         error = std::strerror(errno);
-        return errno == ENOENT || errno == ENOTDIR ? OpenResult::NotFound : OpenResult::CannotOpen;
+        return OpenResult::CannotOpen;
     }
     if (S_ISDIR(st.st_mode)) {
         error = "a folder, not a file";
+        return OpenResult::CannotOpen;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "not a regular file";
         return OpenResult::CannotOpen;
     }
     if (st.st_size == 0) {
         error = "empty file";
         return OpenResult::CannotOpen;
     }
-    m_format = avformat_alloc_context();
+    m_file = std::move(file.file);
+    m_input_state = {m_file.get(), &m_interrupt};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(INPUT_BUFFER_BYTES));
+    m_input = buffer ? avio_alloc_context(buffer, INPUT_BUFFER_BYTES, 0, &m_input_state, &readInput, nullptr, &seekInput)
+                     : nullptr;
+    m_format = m_input ? avformat_alloc_context() : nullptr;
     if (!m_format) {
+        if (!m_input)
+            av_free(buffer);
         error = "out of memory";
         return OpenResult::CannotOpen;
     }
+    m_format->pb = m_input;
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_format->io_open = &refuseOpen;
     m_format->interrupt_callback = {&interruptCallback, const_cast<std::atomic<bool>*>(&m_interrupt)};
-    // A local MP4 file only: no other protocol, and no other container (a picture or a playlist
-    // renamed .mp4 is not a video).
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // An MP4 only: a picture or a playlist renamed .mp4 is not a video.
     const AVInputFormat* mp4 = av_find_input_format("mp4");
-    int r = avformat_open_input(&m_format, ("file:" + path).c_str(), mp4, &options);
-    av_dict_free(&options);
+    int r = avformat_open_input(&m_format, nullptr, mp4, nullptr);
     if (r < 0) {
         error = averror(r);
         return OpenResult::CannotOpen;

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/FileOpener.h"
 #include "platform/video/VideoFrame.h"
 #include "platform/video/VideoMetadata.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVIOContext;
 struct AVPacket;
 struct SwrContext;
 struct SwsContext;
@@ -45,7 +47,9 @@ class VideoDecoder {
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    OpenResult open(const std::string& path, std::string& error);
+    // Reads the file through its descriptor alone: FFmpeg opens nothing by name, so no link,
+    // protocol or reference inside the file reaches another file.
+    OpenResult open(OpenedFile file, std::string& error);
     const VideoMetadata& metadata() const { return m_metadata; }
     bool hasAudio() const { return m_audio.context != nullptr; }
 
@@ -75,6 +79,12 @@ class VideoDecoder {
     // Packets skipped as undecodable so far (trace lines report them).
     int badPackets() const { return m_bad_packets; }
 
+    // What the input's read and seek callbacks work on.
+    struct Input {
+        int fd{-1};
+        const std::atomic<bool>* interrupt{nullptr};
+    };
+
   private:
     struct Track {
         int index{-1};
@@ -101,6 +111,9 @@ class VideoDecoder {
     const int m_output_height;
     const std::atomic<bool>& m_interrupt;
 
+    FileDescriptor m_file;
+    Input m_input_state;
+    AVIOContext* m_input{nullptr};
     AVFormatContext* m_format{nullptr};
     AVPacket* m_packet{nullptr};
     AVFrame* m_frame{nullptr};

@@ -73,8 +73,10 @@ const char* videoNoticeCode(VideoNotice notice) {
     return "?";
 }
 
-std::shared_ptr<VideoPlayer> VideoPlayer::create(EventLoop& loop, Mixer* mixer) {
-    std::shared_ptr<VideoPlayer> player(new VideoPlayer(loop, mixer));
+std::shared_ptr<VideoPlayer> VideoPlayer::create(EventLoop& loop, Mixer* mixer, VideoRoster* roster) {
+    std::shared_ptr<VideoPlayer> player(new VideoPlayer(loop, mixer, roster));
+    if (roster)
+        roster->join(player.get());
     std::weak_ptr<VideoPlayer> weak = player;
     // A poller, not posted completions: close() takes it off the loop at once, so nothing of this
     // library stays queued in the loop once its module has been unloaded.
@@ -85,7 +87,8 @@ std::shared_ptr<VideoPlayer> VideoPlayer::create(EventLoop& loop, Mixer* mixer) 
     return player;
 }
 
-VideoPlayer::VideoPlayer(EventLoop& loop, Mixer* mixer) : m_loop(loop), m_mixer(mixer) {}
+VideoPlayer::VideoPlayer(EventLoop& loop, Mixer* mixer, VideoRoster* roster)
+    : m_loop(loop), m_mixer(mixer), m_roster(roster) {}
 
 VideoPlayer::~VideoPlayer() {
     close();
@@ -125,6 +128,11 @@ int VideoPlayer::seeksCarriedOut() const {
 }
 
 void VideoPlayer::play(const std::string& urlOrPath) {
+    const std::string path = nativePathOf(urlOrPath);
+    play(urlOrPath, [path] { return openWithoutLink(path); });
+}
+
+void VideoPlayer::play(const std::string& urlOrPath, FileOpener open) {
     if (m_state == State::Closed)
         return;
     stopWorker();
@@ -162,7 +170,7 @@ void VideoPlayer::play(const std::string& urlOrPath) {
     }
     m_shared->busy = true;
     m_loop.beginAsync();
-    m_worker = std::make_unique<VideoWorker>(m_shared, m_path, m_sound, OUTPUT_WIDTH, OUTPUT_HEIGHT);
+    m_worker = std::make_unique<VideoWorker>(m_shared, std::move(open), m_sound, OUTPUT_WIDTH, OUTPUT_HEIGHT);
     m_state = State::Opening;
 }
 
@@ -432,6 +440,9 @@ void VideoPlayer::close() {
     if (m_state == State::Closed)
         return;
     m_state = State::Closed;
+    if (m_roster)
+        m_roster->leave(this);
+    m_roster = nullptr;
     stopWorker();
     if (m_poller) {
         m_loop.removePoller(m_poller);

@@ -7,10 +7,12 @@
 #include "platform/core/Closeable.h"
 #include "platform/core/EventLoop.h"
 #include "platform/display/Stage.h"
+#include "platform/fs/FileOpener.h"
 #include "platform/sound/StreamChannel.h"
 #include "platform/video/VideoFrame.h"
 #include "platform/video/VideoMetadata.h"
 #include "platform/video/VideoNotice.h"
+#include "platform/video/VideoRoster.h"
 
 namespace velunta {
 
@@ -37,15 +39,16 @@ struct VideoShared;
 // to the loop that could outlive close(): a module that plays video can be unloaded at any moment.
 //
 // Main thread only. After close() nothing more runs and the worker has been joined.
-class VideoPlayer final : public Closeable, public std::enable_shared_from_this<VideoPlayer> {
+class VideoPlayer final : public Closeable, public WatchedVideo, public std::enable_shared_from_this<VideoPlayer> {
   public:
     // The size every picture is converted to: the stage's.
     static constexpr int OUTPUT_WIDTH = Stage::WIDTH;
     static constexpr int OUTPUT_HEIGHT = Stage::HEIGHT;
     enum class State { Idle, Opening, Buffering, Playing, Paused, Ended, Failed, Closed };
 
-    // Without a mixer the sound track is not played and the loop's clock drives the picture.
-    static std::shared_ptr<VideoPlayer> create(EventLoop& loop, Mixer* mixer);
+    // Without a mixer the sound track is not played and the loop's clock drives the picture. With
+    // a roster the player is on it from now until it is closed.
+    static std::shared_ptr<VideoPlayer> create(EventLoop& loop, Mixer* mixer, VideoRoster* roster = nullptr);
     ~VideoPlayer() override;
     VideoPlayer(const VideoPlayer&) = delete;
     VideoPlayer& operator=(const VideoPlayer&) = delete;
@@ -62,8 +65,13 @@ class VideoPlayer final : public Closeable, public std::enable_shared_from_this<
     void setBufferTime(double seconds);
 
     // Plays a file by its file:// URL or its native path from the start; a file played before is
-    // closed first. Other URL schemes are not local files: CannotOpen.
+    // closed first. Other URL schemes are not local files: CannotOpen. The file is opened on the
+    // worker without following a symbolic link at its name (a link: CannotOpen).
     void play(const std::string& urlOrPath);
+    // The same, with the file opened by `open` on the worker (the content store's opener, which
+    // follows no link on the whole way): NotFound when it reports the file missing, CannotOpen
+    // for any other failure. `urlOrPath` names the file (source(), trace lines).
+    void play(const std::string& urlOrPath, FileOpener open);
     // Pause holds the playhead and the picture (also before the start); resume goes on from there.
     void pause();
     void resume();
@@ -79,17 +87,19 @@ class VideoPlayer final : public Closeable, public std::enable_shared_from_this<
     State state() const { return m_state; }
     // Whether the stream plays: from play() (buffering included) to the end, not while paused.
     bool isPlaying() const;
+    // Playback runs: it has started and is neither paused nor at its end.
+    bool isRunning() const override { return m_state == State::Playing; }
     bool isPaused() const { return m_paused; }
     // The playhead in seconds.
     double time() const { return m_time; }
     // The time of the picture shown, or -1 while none is.
-    double shownTime() const { return m_shown ? m_shown->time : -1; }
+    double shownTime() const override { return m_shown ? m_shown->time : -1; }
     VideoFramePtr shownFrame() const { return m_shown; }
     // From the file's header; 0 until it is known or when the header carries none.
     double duration() const { return m_metadata.duration; }
     const VideoMetadata& metadata() const { return m_metadata; }
     // The native path of the file played, and why it could not be (empty when it could).
-    const std::string& source() const { return m_path; }
+    const std::string& source() const override { return m_path; }
     const std::string& errorText() const { return m_error; }
     // Seeks the worker actually carried out (a burst collapses to fewer).
     int seeksCarriedOut() const;
@@ -101,7 +111,7 @@ class VideoPlayer final : public Closeable, public std::enable_shared_from_this<
     void close() override;
 
   private:
-    VideoPlayer(EventLoop& loop, Mixer* mixer);
+    VideoPlayer(EventLoop& loop, Mixer* mixer, VideoRoster* roster);
     void pump();
     void takeOpenResult();
     void takeBufferedAndPictures();
@@ -117,6 +127,7 @@ class VideoPlayer final : public Closeable, public std::enable_shared_from_this<
 
     EventLoop& m_loop;
     Mixer* m_mixer;
+    VideoRoster* m_roster;
     EventLoop::Id m_poller{0};
     std::function<void(VideoNotice)> m_on_notice;
     std::function<void(const VideoMetadata&)> m_on_metadata;

@@ -9,9 +9,9 @@
 
 namespace velunta {
 
-VideoWorker::VideoWorker(std::shared_ptr<VideoShared> shared, std::string path, StreamChannelPtr sound,
+VideoWorker::VideoWorker(std::shared_ptr<VideoShared> shared, FileOpener open, StreamChannelPtr sound,
                          int outputWidth, int outputHeight)
-    : m_shared(std::move(shared)), m_path(std::move(path)), m_sound(std::move(sound)),
+    : m_shared(std::move(shared)), m_open(std::move(open)), m_sound(std::move(sound)),
       m_output_width(outputWidth), m_output_height(outputHeight) {
     m_thread = std::thread([this] { run(); });
 }
@@ -38,7 +38,17 @@ void VideoWorker::publish(const std::function<void()>& change) {
 
 bool VideoWorker::openFile(VideoDecoder& decoder) {
     std::string error;
-    const auto result = decoder.open(m_path, error);
+    OpenedFile file;
+    file.error = "nothing to open";
+    try {
+        if (m_open)
+            file = m_open();
+    } catch (const std::exception& e) {
+        file = OpenedFile {};
+        file.error = e.what();
+    }
+    m_open = nullptr; // what it holds is not needed any more
+    const auto result = decoder.open(std::move(file), error);
     std::lock_guard lock(m_shared->mutex);
     if (result == VideoDecoder::OpenResult::Opened) {
         m_shared->metadata = decoder.metadata();

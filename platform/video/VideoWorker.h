@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/FileOpener.h"
 #include "platform/sound/StreamChannel.h"
 #include "platform/video/VideoFrame.h"
 #include "platform/video/VideoMetadata.h"
@@ -61,8 +62,9 @@ class VideoWorker {
     // Room the sound channel must have before another packet's sound is decoded.
     static constexpr int64_t SOUND_STEP_ROOM = 2048;
 
-    VideoWorker(std::shared_ptr<VideoShared> shared, std::string path, StreamChannelPtr sound,
-                int outputWidth, int outputHeight);
+    // `open` opens the file, on the worker thread.
+    VideoWorker(std::shared_ptr<VideoShared> shared, FileOpener open, StreamChannelPtr sound, int outputWidth,
+                int outputHeight);
     ~VideoWorker();
     VideoWorker(const VideoWorker&) = delete;
     VideoWorker& operator=(const VideoWorker&) = delete;
@@ -79,7 +81,7 @@ class VideoWorker {
     void publish(const std::function<void()>& change);
 
     std::shared_ptr<VideoShared> m_shared;
-    const std::string m_path;
+    FileOpener m_open;
     const StreamChannelPtr m_sound;
     const int m_output_width;
     const int m_output_height;

@@ -68,10 +68,13 @@ void InputPump::handle(const SDL_Event& e) {
         if (e.button.button != SDL_BUTTON_LEFT)
             break;
         Point p = toStage(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (e.type == SDL_MOUSEBUTTONDOWN)
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            setCapture(true);
             m_stage.pointerDown(p.x, p.y);
-        else
+        } else {
+            setCapture(false);
             m_stage.pointerUp(p.x, p.y);
+        }
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -106,6 +109,20 @@ void InputPump::handle(const SDL_Event& e) {
         break;
     default:
         break;
+    }
+}
+
+bool InputPump::waitForInput(int timeoutMs) { return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1; }
+
+void InputPump::setCapture(bool on) {
+    if (m_captured == on)
+        return;
+    m_captured = on;
+    if (!m_window)
+        return;
+    if (SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE) != 0 && !m_capture_refused) {
+        m_capture_refused = true;
+        trace("POINTER CAPTURE UNAVAILABLE: ", SDL_GetError());
     }
 }
 

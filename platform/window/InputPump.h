@@ -38,6 +38,12 @@ public:
     // starts or stops text input and sets the cursor.
     void pump();
     void handle(const SDL_Event& e);
+    // Blocks up to `timeoutMs` until an event is waiting; it stays queued for pump().
+    bool waitForInput(int timeoutMs);
+
+    // From a press of the primary button to its release the pointer is captured: its moves and
+    // its release reach the stage even outside the window, as points off the stage.
+    bool pointerCaptured() const { return m_captured; }
 
     // A window point in the stage's coordinates, for a window of the given size.
     static Point windowToStage(float wx, float wy, int windowWidth, int windowHeight);
@@ -48,6 +54,7 @@ private:
     Point toStage(float wx, float wy) const;
     void updateTextInput();
     void updateCursor();
+    void setCapture(bool on);
 
     Stage& m_stage;
     Window* m_window { nullptr };
@@ -58,6 +65,8 @@ private:
     bool m_text_input { false };
     bool m_text_input_known { false };
     bool m_hand { false };
+    bool m_captured { false };
+    bool m_capture_refused { false };
     uint64_t m_seen_generation { 0 };
     SDL_Cursor* m_hand_cursor { nullptr };
     SDL_Cursor* m_arrow_cursor { nullptr };

@@ -148,7 +148,8 @@ TEST(DriveScript, BindsOptionalRepeatedAndTwoTargetParameters) {
 
 namespace {
 
-// A stage with a 20 x 20 button "btn" at (50, 60), and a host that records what the steps did.
+// A stage with a 20 x 20 button "btn" at (50, 60) and a "card" at alpha 0 at (300, 300), and a host that records
+// what the steps did.
 class FakeHost : public DriveHost {
 public:
     FakeHost() {
@@ -159,6 +160,14 @@ public:
         btn->setX(50);
         btn->setY(60);
         m_stage.addChild(btn);
+        auto card = std::make_shared<Shape>();
+        card->setName("card");
+        card->beginFill(0x00FF00);
+        card->drawRect(0, 0, 20, 20);
+        card->setX(300);
+        card->setY(300);
+        card->setAlpha(0);
+        m_stage.addChild(card);
         for (const char* type : { events::CLICK, events::MOUSE_WHEEL, events::KEY_DOWN, events::TEXT_INPUT })
             m_stage.addEventListener(type, [this](Event& e) {
                 std::ostringstream line;
@@ -184,7 +193,8 @@ public:
         code = exitCode;
         return exitCode >= 0;
     }
-    std::vector<std::string> playingPaths() override { return { "audio/bg.mp3" }; }
+    std::vector<std::string> playingPaths() override { return sounds; }
+    std::vector<ShownVideo> videos() override { return shownVideos; }
     std::vector<LoggedRequest> serverRequests() override {
         auto request = [](const char* method, const char* path) {
             LoggedRequest r;
@@ -203,6 +213,8 @@ public:
 
     int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
     int exitCode { -1 };
+    std::vector<std::string> sounds { "audio/bg.mp3" };
+    std::vector<ShownVideo> shownVideos;
     std::vector<std::string> log;
     std::vector<PickAnswer> answers;
 
@@ -287,6 +299,11 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
           "failed: server did not receive POST /server_api/* nama=Budi (3 requests)" },
         { "wait 10\nclick nothere", "line 2: click failed: no visible object named 'nothere'" },
         { "wait-picture image/a.png 100", "failed: 'image/a.png' not shown within 100 ms" },
+        // By instance name: shown means visible all the way up and above alpha 0.
+        { "wait-shown btn 100\nexpect-shown btn\nexpect-not-shown card", "" },
+        { "expect-not-shown btn", "line 1: expect-not-shown failed: shown: 'btn'" },
+        { "expect-shown card", "line 1: expect-shown failed: nothing named 'card' shows" },
+        { "wait-shown card 100", "failed: 'card' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
         { "expect-alpha btn 1", "" },
         { "expect-alpha btn 0.3", "line 1: expect-alpha failed: alpha of 'btn' is 1.00" },
@@ -347,4 +364,35 @@ TEST(DriveSteps, PickFileAnswersThePicker) {
     EXPECT_EQ(host.answers[2].kind, PickAnswer::Kind::Error);
     EXPECT_EQ(host.answers[3].path, "/tmp/a b.jpg");
     EXPECT_EQ(host.frames, 4);
+}
+
+// A video plays while it runs, with a sound track or without, and not while paused even if its
+// sound channel is still listed; its picture's time is checked within the tolerance given.
+TEST(DriveSteps, VideoStepsSeeWhetherAVideoRunsAndWhichPictureItShows) {
+    struct Case {
+        std::vector<ShownVideo> videos;
+        std::vector<std::string> sounds;
+        const char* script;
+        const char* failure; // "" when every step passes
+    };
+    const Case cases[] = {
+        { { { "video/v.mp4", true, 15.02 } }, {}, "expect-playing video/v.mp4\nexpect-video-time 15 0.034", "" },
+        { { { "video/v.mp4", false, 15.02 } }, { "video/v.mp4" }, "expect-not-playing video/v.mp4", "" },
+        { { { "video/v.mp4", true, 15.02 } }, { "video/v.mp4" }, "expect-not-playing video/v.mp4",
+          "failed: playing: video/v.mp4 (playing: video/v.mp4)" },
+        { { { "video/v.mp4", true, 15.02 } }, {}, "expect-video-time 10 0.5",
+          "line 1: expect-video-time failed: video picture at video/v.mp4 15.020 s" },
+        { { { "video/v.mp4", true, -1 } }, {}, "expect-video-time 0 1", "failed: no video picture shown" },
+        { {}, { "audio/bg.mp3" }, "expect-not-playing video/v.mp4\nexpect-video-time 0 1",
+          "line 2: expect-video-time failed: no video picture shown" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FakeHost host;
+        host.shownVideos = c.videos;
+        host.sounds = c.sounds;
+        Outcome o = run(host, c.script);
+        EXPECT_EQ(o.status, *c.failure ? 1 : 0) << o.err;
+        EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
+    }
 }

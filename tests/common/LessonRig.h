@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "platform/display/Stage.h"
 #include "platform/module/ModuleScope.h"
 
 namespace velunta::testing {
@@ -176,7 +178,7 @@ public:
 class FakeFiles final : public ContentFiles {
 public:
     ContentFacts describe(const std::string& relativePath) const override {
-        return { "content/" + relativePath, true, 1 };
+        return { "content/" + relativePath, true, 1, "file:///content/" + relativePath };
     }
 };
 
@@ -245,6 +247,38 @@ struct LessonRig {
         sounds.deliverEnds();
         loop.runTurn();
     }
+    // Answers every open picture request (again and again, so that loads started by earlier answers
+    // are answered too), each picture `w` x `h` unless `sizes` names a part of its location (the
+    // lesson backgrounds are 1280 x 720); requests whose location contains `except` are left waiting.
+    void answerPictures(float w = 400, float h = 200, const std::map<std::string, std::pair<float, float>>& sizes = {},
+                        const std::string& except = "") {
+        for (bool any = true; any;) {
+            any = false;
+            for (size_t i = 0; i < pictures.requests.size(); ++i) {
+                auto& r = pictures.requests[i];
+                if (r.answered || r.handle->closed || (!except.empty() && r.location.find(except) != std::string::npos))
+                    continue;
+                any = true;
+                r.answered = true;
+                float pw = w, ph = h;
+                if (r.location.find("bg_materi") != std::string::npos || r.location.find("_background") != std::string::npos)
+                    pw = 1280, ph = 720;
+                for (auto& [file, size] : sizes)
+                    if (r.location.find(file) != std::string::npos)
+                        pw = size.first, ph = size.second;
+                auto done = r.done;
+                done(std::make_shared<FakePicture>(pw, ph));
+            }
+        }
+    }
+    // One frame at exactly `ms` on the clock (at or after the current time).
+    void frameAtMs(int64_t ms) {
+        ++m_frames;
+        m_extra = ms - (m_frames * 1000 + 15) / 30;
+        clock.set(ms);
+        sounds.deliverEnds();
+        loop.runTurn();
+    }
     // Frames until the clock has moved `ms` on.
     void runFor(int64_t ms) {
         int64_t until = clock.nowMs() + ms;
@@ -254,7 +288,9 @@ struct LessonRig {
 
     ManualClock clock;
     EventLoop loop { clock };
-    ModuleScope scope { loop, nullptr };
+    // The scope's stage-wide listeners go here; the root is not on it unless a test puts it there.
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+    ModuleScope scope { loop, stage.get() };
     FakePictures pictures;
     FakeSounds sounds { clock };
     FakeFiles files;

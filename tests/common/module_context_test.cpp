@@ -15,6 +15,7 @@
 #include "common/module/ContentFolderFiles.h"
 #include "platform/desktop/FilePicker.h"
 #include "platform/desktop/UrlOpener.h"
+#include "platform/fs/Files.h"
 #include "platform/net/HttpClient.h"
 
 using namespace velunta;
@@ -113,17 +114,62 @@ TEST(ModuleContext, ARunWithoutAServiceFailsInALaterTurnAndDroppingAHandleCancel
 
 TEST(ModuleContext, FileFactsResolveARelativePathUnderTheContentStore) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("module_context_files_" + std::to_string(::getpid()));
+    fs::path storage = fs::temp_directory_path() / ("module_context_files_" + std::to_string(::getpid()));
+    fs::path dir = storage / "content";
     fs::create_directories(dir / "image/materi1");
     std::ofstream(dir / "image/materi1/a.png") << "1234567";
-    ContentFolderFiles files(dir.string());
+    fs::create_symlink(dir / "image/materi1/a.png", dir / "image/materi1/linked.png");
+    LessonRig rig;
+    Files store(rig.loop, storage.string());
+    ContentFolderFiles files(store);
+    rig.services.files = &files;
+    ModuleContext context(*rig.root, rig.scope, rig.services);
+    EXPECT_TRUE(context.fileExists("image/materi1/a.png"));
+    EXPECT_EQ(context.fileSize("image/materi1/a.png"), 7);
+    EXPECT_EQ(context.nativePath("image/materi1/a.png"), (dir / "image/materi1/a.png").string());
+    EXPECT_EQ(context.fileFacts("image/materi1/a.png").url, "file://" + (dir / "image/materi1/a.png").string());
+    EXPECT_FALSE(context.fileExists("image/materi1/b.png"));
+    EXPECT_EQ(context.fileSize("image/materi1/b.png"), 0);
+    // The store's rule: a link is no file of the store, and does not open.
+    EXPECT_FALSE(context.fileExists("image/materi1/linked.png"));
+    OpenedFile linked = context.fileOpener("image/materi1/linked.png")();
+    EXPECT_FALSE(linked.file);
+    EXPECT_TRUE(linked.missing);
+    OpenedFile missing = context.fileOpener("image/materi1/b.png")();
+    EXPECT_FALSE(missing.file);
+    EXPECT_TRUE(missing.missing);
+    OpenedFile opened = context.fileOpener("image/materi1/a.png")();
+    ASSERT_TRUE(opened.file);
+    char bytes[8] = {};
+    EXPECT_EQ(::read(opened.file.get(), bytes, sizeof bytes), 7);
+    EXPECT_FALSE(context.fileOpener("../outside.png")().file);
+    fs::remove_all(storage);
+}
+
+// On the run's store, a path counts as there only as the store would read it: no links, no folders.
+TEST(ModuleContext, FileFactsOnTheStoreSeeOnlyFilesTheStoreWouldRead) {
+    namespace fs = std::filesystem;
+    fs::path storage = fs::temp_directory_path() / ("module_context_store_" + std::to_string(::getpid()));
+    fs::path outside = storage / "outside.png";
+    fs::create_directories(storage / "content/image/materi1/folder.png");
+    std::ofstream(storage / "content/image/materi1/a.png") << "1234567";
+    std::ofstream(outside) << "elsewhere";
+    fs::create_symlink(outside, storage / "content/image/materi1/link.png");
+    fs::create_directory_symlink(storage / "content/image/materi1", storage / "content/image/linked");
+    ManualClock clock;
+    EventLoop loop(clock);
+    Files store(loop, storage.string());
+    ContentFolderFiles files(store);
     LessonRig rig(&files);
     EXPECT_TRUE(rig.context.fileExists("image/materi1/a.png"));
     EXPECT_EQ(rig.context.fileSize("image/materi1/a.png"), 7);
-    EXPECT_EQ(rig.context.nativePath("image/materi1/a.png"), (dir / "image/materi1/a.png").string());
-    EXPECT_FALSE(rig.context.fileExists("image/materi1/b.png"));
-    EXPECT_EQ(rig.context.fileSize("image/materi1/b.png"), 0);
-    fs::remove_all(dir);
+    for (const char* path : { "image/materi1/link.png", "image/linked/a.png", "image/materi1/folder.png",
+                              "image/../outside.png" }) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(rig.context.fileExists(path));
+        EXPECT_EQ(rig.context.fileSize(path), 0);
+    }
+    fs::remove_all(storage);
 }
 
 TEST(ModuleContext, ExitSendsTheNamedEventFromTheRootAndNothingOnceClosed) {

@@ -15,7 +15,8 @@
 #   #@ damage PATH KIND          damages the store at PATH before the start: folder (a folder there),
 #                                fifo, zero-link (a link to /dev/zero), outside-link (a link to a
 #                                picture outside the store), outside-folder-link (a link to a folder
-#                                outside the store), huge-png (a PNG claiming 65535 x 65535 pixels);
+#                                outside the store), huge-png (a PNG claiming 65535 x 65535 pixels),
+#                                empty (a file of no bytes), picture (a menu picture under that name);
 #                                after the run, nothing outside the store may have changed
 #   #@ check-store               after the script, the store must equal the pack byte for byte
 #   #@ check-file PATH           after the script, the store holds PATH as the pack has it
@@ -82,6 +83,8 @@ while read -r path kind; do
     zero-link) ln -s /dev/zero "$at" ;;
     outside-link) ln -s "$work/outside/picture.png" "$at" ;;
     outside-folder-link) ln -s "$work/outside/folder" "$at" ;;
+    empty) : >"$at" ;;
+    picture) cp "$content/image/menu/bg_menu_clean.png" "$at" ;;
     huge-png) printf '\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\xff\xff\x00\x00\xff\xff\x08\x06\x00\x00\x00\xb6\x05\xd9\x50\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x60\x18\xe1\x00\x00\x01\x01\x00\x01\x19\xb4\xf6\xb8\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' >"$at" ;;
     *) echo "run-drive: unknown damage $kind"; exit 2 ;;
   esac

@@ -86,3 +86,38 @@ TEST(EventLoop, RandomIsSeedableAndInRange) {
         EXPECT_LT(x, 1.0);
     }
 }
+
+TEST(EventLoop, InputBetweenTurnsDrawsOnlyWhenAHandlerAsksAndRunsNothingElse) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    std::vector<std::string> order;
+    bool ask = false;
+    loop.setInputPump([&] {
+        order.push_back("input");
+        if (ask)
+            loop.requestRedraw();
+    });
+    loop.setRenderer([&] { order.push_back("render"); });
+    loop.addFrameHandler([&] { order.push_back("frame"); });
+    loop.setTimeout(0, [&] { order.push_back("timer"); });
+    loop.post([&] { order.push_back("posted"); });
+
+    loop.runInput();
+    EXPECT_EQ(order, (std::vector<std::string> { "input" })) << "nothing asked: no drawing";
+    order.clear();
+    ask = true;
+    loop.deferToEndOfTurn([&] { order.push_back("deferred"); });
+    loop.runInput();
+    EXPECT_EQ(order, (std::vector<std::string> { "input", "render", "deferred" }));
+    EXPECT_FALSE(loop.redrawRequested());
+
+    // The turn's own drawing answers a request made during the turn; the next input draws only
+    // when asked again.
+    order.clear();
+    ask = false;
+    loop.addFrameHandler([&] { loop.requestRedraw(); });
+    loop.runTurn();
+    EXPECT_EQ(order, (std::vector<std::string> { "input", "timer", "posted", "frame", "render" }));
+    loop.runInput();
+    EXPECT_FALSE(loop.redrawRequested());
+}

@@ -174,3 +174,51 @@ TEST(FilterMath, BoxBlurSpreadsAlphaAndKeepsItsSum) {
 }
 
 } // namespace
+
+// A glow replaced on every frame over the same content (a pulsing button) draws the object's own
+// pixels once and blurs them again for each new glow, and looks as a fresh draw of that glow does.
+TEST_F(FilterTest, APulsingGlowReusesTheObjectsRaster) {
+    auto button = std::make_shared<Container>();
+    auto face = card(160, 50, 0x3050A0);
+    button->addChild(face);
+    button->setX(300);
+    button->setY(200);
+    button->setAlpha(0.6f);
+    stage->addChild(button);
+    const uint64_t sourcesBefore = renderer().sourceRasterCount();
+    const uint64_t filtersBefore = renderer().filterRasterCount();
+    float blur = 8;
+    for (int f = 0; f < 60; ++f, blur += 0.3f) {
+        button->setFilters({ std::make_shared<GlowFilter>(0xFFF3A6, 0.95f, blur, blur, 2, 2) });
+        ASSERT_TRUE(renderer().renderFrame(*stage));
+    }
+    EXPECT_EQ(renderer().filterRasterCount() - filtersBefore, 60u);
+    EXPECT_LE(renderer().sourceRasterCount() - sourcesBefore, 2u) << "the first glow, then the kept raster";
+    std::vector<uint32_t> pulsed;
+    std::string error;
+    ASSERT_TRUE(renderer().readStagePixels(pulsed, error)) << error;
+
+    // The same glow on a fresh object of the same look.
+    stage->removeChild(button.get());
+    auto fresh = std::make_shared<Container>();
+    fresh->addChild(card(160, 50, 0x3050A0));
+    fresh->setX(300);
+    fresh->setY(200);
+    fresh->setAlpha(0.6f);
+    fresh->setFilters(button->filters());
+    stage->addChild(fresh);
+    ASSERT_TRUE(renderer().renderFrame(*stage));
+    std::vector<uint32_t> drawn;
+    ASSERT_TRUE(renderer().readStagePixels(drawn, error)) << error;
+    EXPECT_EQ(pulsed, drawn);
+    pixels = drawn;
+    EXPECT_GT(at(380, 196).r, at(380, 196).b + 20) << "the warm halo above the button";
+
+    // New content draws its raster anew.
+    const uint64_t sources = renderer().sourceRasterCount();
+    face->drawRect(0, 0, 170, 50);
+    button->setFilters({ std::make_shared<GlowFilter>(0xFFF3A6, 0.95f, 10, 10, 2, 2) });
+    stage->addChild(button);
+    renderer().renderFrame(*stage);
+    EXPECT_GT(renderer().sourceRasterCount(), sources);
+}

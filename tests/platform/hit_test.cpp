@@ -188,4 +188,94 @@ TEST(PointerEvents, HandCursorOverButtonModeObjects) {
     EXPECT_FALSE(t.stage->wantsHandCursor());
 }
 
+// A shape is hit where its geometry lies, whatever the alpha of its paint: an invisible hotspot
+// (a rounded rectangle filled at alpha 0.01) takes the pointer, the ground outside its rounded
+// corners and inside a ring does not, and a bare outline is hit along its width.
+TEST(ShapeHit, GeometryDecidesNotPixelAlpha) {
+    auto hotspot = std::make_shared<Shape>();
+    hotspot->beginFill(0xFFFFFF, 0.01f);
+    hotspot->drawRoundRect(0, 0, 100, 40, 12, 12);
+    hotspot->endFill();
+    auto ring = std::make_shared<Shape>();
+    ring->beginFill(0x000000, 0);
+    ring->drawCircle(50, 50, 50);
+    ring->drawCircle(50, 50, 20);
+    ring->endFill();
+    auto line = std::make_shared<Shape>();
+    line->lineStyle(4, 0x000000);
+    line->moveTo(0, 10);
+    line->lineTo(100, 10);
+    struct Case {
+        const char* what;
+        Shape* shape;
+        float x, y;
+        bool hit;
+    } cases[] = {
+        { "inside the nearly clear fill", hotspot.get(), 50, 20, true },
+        { "near an edge between corners", hotspot.get(), 50, 0.5f, true },
+        { "outside a rounded corner", hotspot.get(), 0.5f, 0.5f, false },
+        { "outside the bounds", hotspot.get(), 101, 20, false },
+        { "on the ring", ring.get(), 50, 10, true },
+        { "in the ring's hole", ring.get(), 50, 50, false },
+        { "on the outline", line.get(), 50, 11, true },
+        { "beside the outline", line.get(), 50, 11.9f, true },
+        { "clear of the outline", line.get(), 50, 12.5f, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.shape->hitTestLocal(c.x, c.y), c.hit) << c.what;
+
+    // On the stage: the hotspot over a picture takes the click, and hiding it passes the pointer on.
+    Tree t;
+    hotspot->setName("hotspot");
+    hotspot->setX(100);
+    hotspot->setY(100);
+    t.stage->addChild(hotspot);
+    EXPECT_EQ(t.hitName(150, 120), "hotspot");
+    EXPECT_EQ(t.hitName(100.5f, 100.5f), "back");
+    hotspot->setVisible(false);
+    EXPECT_EQ(t.hitName(150, 120), "back");
+}
+
 } // namespace
+
+// A page shrinking about the stage centre, with a layer inside it: a card's bounds in the layer
+// where it is placed, in the stage, and in a sibling layer that lies elsewhere.
+TEST(Bounds, OneObjectInAnotherObjectsCoordinates) {
+    Stage stage;
+    auto page = std::make_shared<Container>();
+    page->setScale(0.5f);
+    page->setX(320);
+    page->setY(180);
+    auto layer = std::make_shared<Container>();
+    auto other = std::make_shared<Container>();
+    other->setX(100);
+    other->setScale(2);
+    auto card = std::make_shared<Bitmap>(solidPicture(100, 40, 0xFF00FF00));
+    card->setX(60);
+    card->setY(20);
+    card->setScale(1.5f);
+    stage.addChild(page);
+    page->addChild(layer);
+    page->addChild(other);
+    layer->addChild(card);
+
+    struct Case {
+        const DisplayObject* space;
+        Rect expected;
+    };
+    for (Case c : { Case { layer.get(), { 60, 20, 150, 60 } }, Case { nullptr, { 350, 190, 75, 30 } },
+                    Case { &stage, { 350, 190, 75, 30 } }, Case { other.get(), { -20, 10, 75, 30 } },
+                    Case { card.get(), { 0, 0, 100, 40 } } }) {
+        Rect r = card->getBounds(c.space);
+        EXPECT_NEAR(r.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(r.y, c.expected.y, 1e-3);
+        EXPECT_NEAR(r.width, c.expected.width, 1e-3);
+        EXPECT_NEAR(r.height, c.expected.height, 1e-3);
+    }
+    // A container's bounds are its children's, in whatever space is asked.
+    Rect l = layer->getBounds(page.get());
+    EXPECT_NEAR(l.x, 60, 1e-3);
+    EXPECT_NEAR(l.width, 150, 1e-3);
+    // Nothing drawn: empty, wherever it is asked.
+    EXPECT_TRUE(other->getBounds(layer.get()).isEmpty());
+}

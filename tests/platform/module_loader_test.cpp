@@ -336,6 +336,39 @@ TEST(ModuleScope, RefusesWorkAfterCloseAndClosesLateAdoptions) {
     EXPECT_EQ(ran, 0);
 }
 
+// Many handlers, each removing itself from inside its own call after its own number of turns (a
+// page's pictures each fading in on a handler of its own): the others keep their turns and their
+// order, and every callback is released once it has gone.
+TEST(ModuleScope, HandlersRemoveThemselvesDuringTheDispatch) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    ModuleScope scope(loop, nullptr);
+    constexpr int N = 40;
+    std::vector<int> runs(N, 0);
+    std::vector<int> order;
+    auto alive = std::make_shared<int>(0);
+    std::vector<ModuleScope::Id> ids(N);
+    for (int i = 0; i < N; ++i)
+        ids[i] = scope.addFrameHandler([&, i, keep = alive] {
+            order.push_back(i);
+            if (++runs[i] == 1 + i % 5)
+                scope.removeFrameHandler(ids[i]);
+        });
+    for (int turn = 1; turn <= 6; ++turn) {
+        order.clear();
+        loop.runTurn();
+        std::vector<int> expected;
+        for (int i = 0; i < N; ++i)
+            if (turn <= 1 + i % 5)
+                expected.push_back(i);
+        EXPECT_EQ(order, expected) << "turn " << turn;
+    }
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(runs[i], 1 + i % 5) << i;
+    EXPECT_EQ(scope.activeFrameHandlers(), 0);
+    EXPECT_EQ(alive.use_count(), 1) << "a removed handler's captures are released";
+}
+
 TEST_F(ModuleTest, AHandleDroppedFromInsideModuleCodeStillFreesAfterTheDispatch) {
     probe->exitAtFrame = 3;
     auto h = open("exiter");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/module/PlatformSounds.h"
+#include "platform/fs/Files.h"
 #include "platform/sound/Channel.h"
 #include "platform/sound/Sound.h"
 #include "sound_helpers.h"
@@ -146,4 +148,35 @@ TEST(SoundDecode, PcmSoundsAreResampledToTheMixerRate) {
     const std::vector<float> some(100, 0.0f);
     EXPECT_THROW(Sound::fromPcm(std::span<const float>(some), 3, 44100), std::invalid_argument);
     EXPECT_THROW(Sound::fromPcm(std::span<const float>(some), 1, 4000), std::invalid_argument);
+}
+
+// Module sounds come from the store as its other readers see it: a regular file reached without
+// links. A link to a good MP3 outside the store, or a linked folder above one, fails like a
+// missing file.
+TEST(SoundDecode, ModuleSoundsAreReadOnlyFromTheStoresOwnFiles) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string storage = dir.file("storage");
+    const fs::path outside = dir.file("outside");
+    fs::create_directories(storage + "/content/audio");
+    fs::create_directories(outside);
+    const auto mp3 = encodeSineMp3({});
+    writeFile(storage + "/content/audio/good.mp3", mp3);
+    writeFile(outside / "good.mp3", mp3);
+    fs::create_symlink(outside / "good.mp3", storage + "/content/audio/link.mp3");
+    fs::create_directory_symlink(outside, storage + "/content/linked");
+
+    SoundRig rig;
+    Files files(rig.loop, storage);
+    PlatformSounds sounds(files, rig.mixer);
+    for (auto [path, loads] : { std::pair { "audio/good.mp3", true }, { "audio/link.mp3", false },
+                                { "linked/good.mp3", false }, { "audio/../audio/good.mp3", false } }) {
+        SCOPED_TRACE(path);
+        int done = 0, failed = 0;
+        auto handle = sounds.loadSound(path, [&](std::shared_ptr<ContentSound>) { ++done; },
+                                       [&](const std::string&) { ++failed; });
+        rig.settle();
+        EXPECT_EQ(done, loads ? 1 : 0);
+        EXPECT_EQ(failed, loads ? 0 : 1);
+    }
 }

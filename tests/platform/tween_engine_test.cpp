@@ -4,6 +4,7 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/module/ModuleScope.h"
 #include "platform/tween/TweenEngine.h"
 
 using namespace velunta;
@@ -123,4 +124,35 @@ TEST_F(TweenTest, FinishNoticeMayStartAndCloseTweens) {
     EXPECT_FLOAT_EQ(obj->x(), 15); // the new tween counts from when it started
     frameAt(200);
     EXPECT_FLOAT_EQ(obj->x(), 20);
+}
+
+// A module's tweens run on a frame handler of its scope: they stop with the scope, with no finish
+// notice and no further write, and the closed engine refuses new ones.
+TEST(ScopeTweens, StopWithTheScopeAndNoneStartAfter) {
+    ManualClock clock;
+    EventLoop loop { clock };
+    ModuleScope scope { loop, nullptr };
+    auto engine = TweenEngine::forScope(scope);
+    auto obj = std::make_shared<DisplayObject>();
+    int finished = 0;
+    auto fade = engine->start(obj, Tween::Property::Alpha, 0, 1, 1.0, Ease::StrongOut);
+    fade->setOnFinish([&] { ++finished; });
+    EXPECT_EQ(scope.activeFrameHandlers(), 1);
+    clock.set(500);
+    loop.runTurn();
+    EXPECT_NEAR(obj->alpha(), easeBetween(Ease::StrongOut, 0, 1, 0.5), 1e-6);
+
+    scope.stopAll();
+    EXPECT_TRUE(engine->isClosed());
+    EXPECT_EQ(engine->runningCount(), 0);
+    const float held = obj->alpha();
+    clock.set(2000);
+    loop.runTurn();
+    EXPECT_FLOAT_EQ(obj->alpha(), held);
+    EXPECT_EQ(finished, 0);
+
+    auto late = engine->start(obj, Tween::Property::X, 40, 80, 1.0);
+    EXPECT_FLOAT_EQ(obj->x(), 0) << "a refused tween does not write its start value";
+    EXPECT_FALSE(late->isPlaying());
+    scope.releaseAll();
 }

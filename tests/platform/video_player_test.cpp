@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,6 +219,7 @@ TEST(VideoPlayer, FilesThatCannotBePlayedReportWhyAndNothingElse) {
     writeFile(dir.file("empty.mp4"), {});
     writeFile(dir.file("picture.mp4"), readBytes(videoFixture("picture.png")));
     writeFile(dir.file("notes.mp4"), {'h', 'e', 'l', 'l', 'o', '\n'});
+    std::filesystem::create_symlink(videoFixture("counter_silent.mp4"), dir.file("linked.mp4"));
     struct Case {
         std::string url;
         const char* notice;
@@ -228,6 +230,7 @@ TEST(VideoPlayer, FilesThatCannotBePlayedReportWhyAndNothingElse) {
         {dir.file("picture.mp4"), "CANNOT_OPEN"},
         {dir.file("notes.mp4"), "CANNOT_OPEN"},
         {dir.file(""), "CANNOT_OPEN"}, // a folder
+        {dir.file("linked.mp4"), "CANNOT_OPEN"}, // a good video, but through a link
         {"http://127.0.0.1:1/video.mp4", "CANNOT_OPEN"},
     };
     for (const auto& c : cases) {
@@ -265,6 +268,52 @@ TEST(VideoPlayer, PlaysByFileUrl) {
     auto player = rig.started(url);
     EXPECT_EQ(player->source(), path);
     EXPECT_EQ(rig.notices, Strings{"STARTED"});
+}
+
+// A player made with an opener reads what the opener opens and nothing by name; on a roster it is
+// there from its making to its closing, running only while it plays.
+TEST(VideoPlayer, PlaysWhatItsOpenerOpensAndShowsOnItsRoster) {
+    VideoRoster roster;
+    VideoRig rig;
+    auto player = VideoPlayer::create(rig.loop, &rig.mixer, &roster);
+    ASSERT_EQ(roster.videos().size(), 1u);
+    const WatchedVideo& watched = *roster.videos()[0];
+    int opened = 0;
+    const std::string fixture = videoFixture("counter_silent.mp4");
+    player->play("/nowhere/pedaq_api.mp4", [&] {
+        ++opened;
+        return openWithoutLink(fixture);
+    });
+    EXPECT_FALSE(watched.isRunning());
+    ASSERT_TRUE(rig.frameUntil([&] { return watched.isRunning(); }, 120));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(watched.source(), "/nowhere/pedaq_api.mp4");
+    rig.framesFor(0.5);
+    EXPECT_NEAR(watched.shownTime(), 0.5, 1.0 / FIXTURE_FPS);
+    player->pause();
+    EXPECT_FALSE(watched.isRunning());
+    player->resume();
+    EXPECT_TRUE(watched.isRunning());
+    player->close();
+    EXPECT_TRUE(roster.videos().empty());
+
+    struct Case {
+        bool missing;
+        const char* notice;
+    } cases[] = {{true, "NOT_FOUND"}, {false, "CANNOT_OPEN"}};
+    for (const Case& c : cases) {
+        VideoRig failing;
+        auto p = failing.player();
+        p->play("/store/video.mp4", [&] {
+            OpenedFile none;
+            none.missing = c.missing;
+            none.error = "refused";
+            return none;
+        });
+        failing.framesFor(0.3);
+        EXPECT_EQ(failing.notices, Strings{c.notice});
+        EXPECT_EQ(p->errorText(), "refused");
+    }
 }
 
 TEST(VideoPlayer, DamagedFilesPlayWhatDecodesAndStillEnd) {

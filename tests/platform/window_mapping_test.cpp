@@ -201,6 +201,34 @@ TEST_F(InputPumpTest, TreeChangeUnderAStillPointerSendsOverAndOut) {
     EXPECT_EQ(log, (std::vector<std::string> { "over", "out", "over" }));
 }
 
+TEST_F(InputPumpTest, APressCapturesThePointerSoThatMovesAndTheReleaseOutsideTheWindowArrive) {
+    pump->setOutputSize(640, 360);
+    std::vector<Point> moves, ups;
+    stage->addEventListener(events::MOUSE_MOVE, [&](Event& e) { moves.push_back({ e.stageX, e.stageY }); });
+    stage->addEventListener(events::MOUSE_UP, [&](Event& e) { ups.push_back({ e.stageX, e.stageY }); });
+    EXPECT_FALSE(pump->pointerCaptured());
+    pump->handle(mouseButton(SDL_MOUSEBUTTONDOWN, 320, 180));
+    EXPECT_TRUE(pump->pointerCaptured());
+    SDL_Event m {};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = -40; // left of the window and below it
+    m.motion.y = 400;
+    pump->handle(m);
+    pump->handle(mouseButton(SDL_MOUSEBUTTONUP, 700, -10));
+    EXPECT_FALSE(pump->pointerCaptured());
+    ASSERT_EQ(moves.size(), 2u); // the press moves there first
+    EXPECT_NEAR(moves[1].x, -80, 1e-3);
+    EXPECT_NEAR(moves[1].y, 800, 1e-3);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_NEAR(ups[0].x, 1400, 1e-3);
+    EXPECT_NEAR(ups[0].y, -20, 1e-3);
+    EXPECT_TRUE(clicks.empty());
+
+    // Another button neither captures nor releases.
+    pump->handle(mouseButton(SDL_MOUSEBUTTONDOWN, 320, 180, SDL_BUTTON_RIGHT));
+    EXPECT_FALSE(pump->pointerCaptured());
+}
+
 TEST(WindowCreation, NoDisplayIsAClearErrorNotACrash) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const char* old = std::getenv("SDL_VIDEODRIVER");

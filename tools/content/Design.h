@@ -16,7 +16,8 @@ enum class Art {
     Scene,      // opaque background scene; motif: garden, meadow, classroom, lombok, water, paper, sunset
     Paper,      // opaque printed page (greyscale): title and paragraph
     Card,       // rounded card with a soft shadow: title (header) and body
-    Title,      // banner with the page's title in large bold letters, body as a subtitle line
+    Title,      // banner with the page's title in large bold letters, body as a subtitle line; motif
+                // "inset" keeps the words clear of its left third
     Subtitle,   // a soft ribbon with one line of text
     Label,      // a small pill with a name (item labels)
     Button,     // a raised pill button; motif names a small glyph drawn beside the words

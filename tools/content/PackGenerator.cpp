@@ -326,6 +326,7 @@ PackGenerator::Result PackGenerator::run() {
             }
         }
     };
+    PictureArt::prepareFonts();
     std::vector<std::thread> threads;
     for (int t = 0; t < std::min<int>(m_jobs, int(jobs.size())); ++t)
         threads.emplace_back(worker);

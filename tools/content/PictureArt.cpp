@@ -746,9 +746,12 @@ void drawTitle(Canvas& c, const PictureDesign& d) {
     leafShape(cr, b.x + b.w - leaf * 0.5, b.y + b.h * 0.62, leaf, leaf * 0.35, M_PI + 0.6);
     cairo_fill(cr);
     double pad = leaf * 1.6 + 4;
+    // "inset": the words keep clear of the banner's left third, which the app's back button covers
+    // where a page puts its title in the top-left corner.
+    double left = std::string(d.motif) == "inset" ? b.w * 0.32 : pad;
     std::string body = d.body;
     if (body.empty()) {
-        c.writeFitted(d.title, b.x + pad, b.y + 2, b.w - 2 * pad, b.h - 4,
+        c.writeFitted(d.title, b.x + left, b.y + 2, b.w - left - pad, b.h - 4,
                       {TYPE_DISPLAY, true, WHITE, Align::Centre});
     } else {
         double th = (b.h - 4) * 0.62;
@@ -1931,6 +1934,20 @@ DrawnPicture PictureArt::draw(const CatalogueEntry& entry) {
     }
     cairo_surface_destroy(surface);
     return out;
+}
+
+void PictureArt::prepareFonts() {
+    FcInit();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* cr = cairo_create(surface);
+    for (auto weight : { CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_WEIGHT_BOLD }) {
+        cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, weight);
+        cairo_set_font_size(cr, 12);
+        cairo_font_extents_t extents;
+        cairo_font_extents(cr, &extents); // resolves the face through the font configuration
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 void PictureArt::releaseFonts() {

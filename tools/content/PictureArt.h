@@ -41,6 +41,10 @@ class PictureArt {
 
     static DrawnPicture draw(const CatalogueEntry& entry);
 
+    // Loads the font configuration and looks up the pack's faces once, before drawing starts on
+    // several threads: left to the first drawings, it can match another font in one of them (a
+    // race in the font library's start), and the pack's bytes then differ from run to run.
+    static void prepareFonts();
     // Frees the font caches drawing filled (for leak checks at exit). No drawing may run
     // concurrently or afterwards.
     static void releaseFonts();

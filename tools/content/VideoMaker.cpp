@@ -93,7 +93,10 @@ void VideoMaker::make(const CatalogueEntry& entry, const std::filesystem::path& 
         // same bytes however busy the machine is; a keyframe every second keeps seeking exact and quick.
         "-threads", "1", "-g", std::to_string(FPS), "-keyint_min", std::to_string(FPS), "-sc_threshold", "0",
         "-c:a", "aac", "-b:a", "96k", "-t", seconds, "-map_metadata", "-1", "-fflags", "+bitexact",
-        "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-movflags", "+faststart", "-f", "mp4",
+        "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-movflags", "+faststart",
+        // The muxer waits for every stream before it writes: without this it lets the quick sound
+        // run ahead of pictures that arrive late (a loaded machine), and the file's bytes differ.
+        "-max_interleave_delta", "0", "-f", "mp4",
         file.string()};
     std::vector<char*> argv;
     for (auto& a : args)

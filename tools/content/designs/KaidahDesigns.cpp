@@ -56,7 +56,8 @@ const PictureDesign PAGE_1[] = {
 
 const PictureDesign PAGE_2[] = {
     {"image/materi15/m15_background.png", Scene, "lombok", "", ""},
-    {"image/materi15/m15_title.png", Title, "", "Makna Tersurat dan Tersirat", ""},
+    // Pages 2 and 3 put it in the top-left corner, under the app's back button.
+    {"image/materi15/m15_title.png", Title, "inset", "Makna Tersurat dan Tersirat", ""},
     {"image/materi15/m15_iceberg.png", Iceberg, "", "Tersurat", "Tersirat"},
     {"image/materi15/m15_kartu_tersurat.png", Card, "", "Makna Tersurat",
      "Makna yang tertulis langsung dan jelas di dalam teks."},
