@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestFolder.h"
 #include "platform/core/EventLoop.h"
 #include "platform/desktop/ChildProcess.h"
 #include "platform/desktop/DesktopFilePicker.h"
@@ -25,15 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static int n = 0;
-        path = fs::temp_directory_path() / ("velunta-desktop-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : TestFolder {
+    TempDir() : TestFolder("desktop") {}
 };
 
 void writeFile(const fs::path& p, const std::string& bytes) {
