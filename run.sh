@@ -1,39 +1,40 @@
 #!/usr/bin/env bash
 # Sets up, builds, generates the stand-in content, starts the stand-in server on loopback (content
 # and school-data routes; the school data live in $BUILD/school-data, beside the pack, so sent
-# scores and works survive restarts) and starts VELUNTA against it. The server is stopped when the
-# app exits.
+# scores and works survive restarts) and starts VELUNTA against it. One line of progress per
+# stage; the output of each stage and the app's own trace go to log files in $BUILD/logs/. The
+# server is stopped when the app exits, if this script started it.
 set -euo pipefail
 cd "$(dirname "$0")"
-./setup.sh
-BUILD=build-release
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+source tools/run/stages.sh
 
+BUILD=build-release
+LOGS="$BUILD/logs"
 PACK="$BUILD/pack"
 DATA="$BUILD/school-data"
-"$BUILD/install/velunta-content" "$PACK"
+mkdir -p "$LOGS"
+echo "run.sh: the output of every stage goes to $LOGS/ (setup.log, build.log, content.log, server.log, app.log)"
+
+build() {
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$BUILD" -j "$(nproc)"
+}
+
+run_stage "set-up" "$LOGS/setup.log" ./setup.sh
+run_stage "build" "$LOGS/build.log" build
+run_stage "content" "$LOGS/content.log" "$BUILD/install/velunta-content" "$PACK"
 
 PORT=$(sed -n 's/^VELUNTA_DEVSERVER_PORT:STRING=//p' "$BUILD/CMakeCache.txt")
 SERVER_PID=""
-if ! curl -s -o /dev/null "http://127.0.0.1:$PORT/struktur/manifest.json"; then
-  "$BUILD/install/velunta-devserver" --pack "$PACK" --data "$DATA" --port "$PORT" >"$BUILD/devserver.log" 2>&1 &
-  SERVER_PID=$!
-  up=""
-  for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$PORT/struktur/manifest.json" && { up=1; break; }
-    kill -0 "$SERVER_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$up" ]; then
-    echo "run.sh: the content server did not start on port $PORT:" >&2
-    cat "$BUILD/devserver.log" >&2
-    kill "$SERVER_PID" 2>/dev/null || true
-    exit 1
-  fi
-fi
 cleanup() { [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true; }
 trap cleanup EXIT
+stand_in_server "$PORT" "$PACK" "$DATA" "$LOGS/server.log" "$BUILD/install/velunta-devserver"
+
+echo "app: VELUNTA runs (its trace: $LOGS/app.log)"
 status=0
-"$BUILD/install/velunta" "$@" || status=$?
-exit $status
+"$BUILD/install/velunta" "$@" >"$LOGS/app.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "app: ended with status $status; the end of $LOGS/app.log:"
+  tail -n 30 "$LOGS/app.log" | sed 's/^/  /'
+fi
+exit "$status"

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
+#include <thread>
 
+#include "common/AppConstants.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/desktop/DesktopFilePicker.h"
@@ -52,6 +55,10 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         rt->m_clock = std::make_unique<SteadyClock>();
     }
     rt->m_loop = std::make_unique<EventLoop>(*rt->m_clock);
+    if (options.randomSeed)
+        rt->m_loop->seedRandom(*options.randomSeed);
+    else if (!options.headless)
+        rt->m_loop->seedRandom(std::random_device {}());
     rt->m_stage = std::make_shared<Stage>();
     rt->m_services = std::make_unique<Services>();
     auto& s = *rt->m_services;
@@ -68,6 +75,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
             return nullptr;
         s.renderer = &s.window->renderer();
     }
+    s.renderer->setBackgroundColour(STAGE_COLOUR);
     s.input = std::make_unique<InputPump>(*rt->m_stage);
     s.input->setWindow(s.window.get());
     EventLoop* loop = rt->m_loop.get();
@@ -75,7 +83,11 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     Renderer* renderer = s.renderer;
     Stage* stage = rt->m_stage.get();
     InputPump* input = s.input.get();
-    if (!options.headless)
+    // Headless input comes straight to the stage between frames; the pump still sends over and out
+    // for a tree that changed under the pointer, as it does in a window.
+    if (options.headless)
+        rt->m_loop->setInputPump([input] { input->refreshStillPointer(); });
+    else
         rt->m_loop->setInputPump([input] { input->pump(); });
     const int64_t drawEvery = options.headless ? std::max(1, options.headlessDrawEvery) : 1;
     const int64_t* frameIndex = &rt->m_frame_index;

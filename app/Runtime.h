@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Clock.h"
@@ -31,6 +32,8 @@ struct RuntimeOptions {
     // Headless: the stage is drawn on every Nth frame only (1: every frame). Screenshots always
     // draw the current state; software drawing is most of a headless frame's cost.
     int headlessDrawEvery { 1 };
+    // The random source's seed; unset: a fixed one headless, a fresh one in a window.
+    std::optional<uint64_t> randomSeed;
 };
 
 // One run of the app: builds every platform service, fills Platform::get(), and drives the loop,

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ inline constexpr std::string_view APP_VERSION = "1.0.18";
 // The logical stage: every layout is in these absolute coordinates.
 inline constexpr int STAGE_W = Stage::WIDTH;
 inline constexpr int STAGE_H = Stage::HEIGHT;
+// The stage's own colour, shown where nothing is drawn: every screen covers the stage with its own
+// background, so it shows only while a page fades in or out, and then as a dark fade.
+inline constexpr uint32_t STAGE_COLOUR = 0x000000;
 
 // Path of the content service on the server, in front of the manifest and the content files.
 inline constexpr std::string_view CONTENT_SERVICE_PATH = "/struktur/";

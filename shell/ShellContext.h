@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/display/Container.h"
@@ -32,6 +33,9 @@ public:
     virtual std::string contentFile(const std::string& relativePath) = 0;
 
     virtual void bringDownloadIndicatorToFront() = 0;
+    // Keeps the screen on show drawn behind the stage while the next one gets ready: until `ready`
+    // holds (asked every frame) or a few seconds have passed. A later hold replaces an earlier one.
+    virtual void holdScreen(const std::string& what, std::function<bool()> ready) = 0;
     // Safe at any time, also once the loading screen is gone.
     virtual void removeLoadingUI() = 0;
 };

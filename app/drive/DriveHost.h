@@ -50,6 +50,31 @@ public:
     virtual std::vector<std::string> openedUrls() = 0;
     // scheme://host[:port] of the run's server.
     virtual std::string serverUrl() = 0;
+
+    // The stage as a student would see it now, drawn afresh: 1280 x 720 pixels, 0xRRGGBB row
+    // after row, and the stage's own colour (what shows where nothing is drawn).
+    virtual bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) {
+        (void)pixels;
+        (void)stageColour;
+        error = "this run cannot read the stage's pixels";
+        return false;
+    }
+    // While on, every frame is drawn and looked at: the first one that shows the bare stage is
+    // kept as the run's frame fault.
+    virtual bool watchFrames(bool on, std::string& error) {
+        (void)on;
+        error = "this run cannot watch its frames";
+        return false;
+    }
+    // Why a watched frame failed (empty: none did).
+    virtual std::string frameFault() const { return {}; }
+    // Stops the stand-in server (nothing listens on its port) or starts it again on the same port
+    // with the same data; returns once it is so, or false with the reason.
+    virtual bool setServerUp(bool up, std::string& error) {
+        (void)up;
+        error = "this run cannot stop or start its server";
+        return false;
+    }
 };
 
 } // namespace velunta::drive

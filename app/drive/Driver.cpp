@@ -8,7 +8,10 @@ int runSteps(DriveHost& host, const std::vector<Step>& steps, std::ostream& out,
     StepRun run { host, out };
     bool exitReported = false;
     for (const Step& s : steps) {
-        if (!s.spec->handler(run, s.args)) {
+        const bool passed = s.spec->handler(run, s.args);
+        if (passed && !host.frameFault().empty())
+            run.failure = host.frameFault();
+        if (!passed || !host.frameFault().empty()) {
             err << "line " << s.line << ": " << s.spec->name << " failed: " << run.failure << "\n";
             err << "on stage:\n" << dumpTree(host.stage());
             return 1;

@@ -10,12 +10,16 @@ class Runtime;
 namespace velunta::drive {
 
 // The driver's view of a headless app run. `serverLogPath` is the file the stand-in server
-// appends a record of each request to (empty: requests cannot be asked for). The host puts its own
-// file picker (answered by the script, from files under `filesDir`) and browser (which records)
-// in the run's place: make it before the app starts.
+// appends a record of each request to (empty: requests cannot be asked for). `serverControl` is the
+// folder through which the script runner stops and starts the server (empty: it cannot be): the
+// host writes the wanted state, "up" or "down", into its file `want` and waits until its file
+// `state` says the same. The host puts its own file picker (answered by the script, from files
+// under `filesDir`) and browser (which records) in the run's place: make it before the app starts.
 class RuntimeDriveHost final : public DriveHost {
 public:
-    RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string filesDir);
+    static constexpr int SERVER_SWITCH_TIMEOUT_MS = 20000;
+
+    RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl, std::string filesDir);
 
     Stage& stage() override;
     int64_t frame() override;
@@ -27,13 +31,22 @@ public:
     void answerFilePicker(PickAnswer answer) override;
     std::vector<std::string> openedUrls() override;
     std::string serverUrl() override;
+    bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) override;
+    bool watchFrames(bool on, std::string& error) override;
+    std::string frameFault() const override { return m_frame_fault; }
+    bool setServerUp(bool up, std::string& error) override;
 
 private:
     // A native path in the content store as its content path; any other as it is.
     std::string contentPathOf(const std::string& nativePath) const;
+    void checkFrame();
 
     Runtime& m_runtime;
     std::string m_server_log_path;
+    bool m_watching { false };
+    int64_t m_watched_frames { 0 };
+    std::string m_frame_fault;
+    std::string m_server_control;
     std::string m_files_dir;
     ScriptedFilePicker* m_picker { nullptr };
     RecordingUrlOpener* m_browser { nullptr };

@@ -87,4 +87,13 @@ std::string dumpTree(Stage& stage) {
     return out.str();
 }
 
+double shareOfColour(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    if (pixels.empty())
+        return 0;
+    size_t same = 0;
+    for (uint32_t p : pixels)
+        same += (p & 0xFFFFFF) == colour;
+    return static_cast<double>(same) / static_cast<double>(pixels.size());
+}
+
 } // namespace velunta::drive

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/display/Geometry.h"
 
@@ -21,6 +23,12 @@ DisplayObject* findName(Stage& stage, const std::string& name);
 
 // The centre of an object's stage bounds.
 Point centreOf(DisplayObject& o);
+
+// The share (0 to 1) of `pixels` (0xRRGGBB) that are exactly `colour`.
+double shareOfColour(const std::vector<uint32_t>& pixels, uint32_t colour);
+// A frame in which the stage's own colour covers more than this share shows the bare stage: a
+// screen taken down with nothing yet in its place.
+inline constexpr double BARE_STAGE_SHARE = 0.9;
 
 // The shown tree as text, one object a line: class, name, stage bounds, alpha, text, content path.
 std::string dumpTree(Stage& stage);

@@ -246,18 +246,6 @@ bool expectBoxStep(StepRun& run, const StepArgs& a) {
     return true;
 }
 
-// The alpha of a shown object, its own (not multiplied down the tree), within 0.01.
-bool expectAlphaStep(StepRun& run, const StepArgs& a) {
-    DisplayObject* o = findName(run.host.stage(), a.text(0));
-    if (!o)
-        return run.fail("no visible object named '" + a.text(0) + "'");
-    if (std::abs(o->alpha() - a.number(1)) <= 0.01)
-        return true;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "alpha of '%s' is %.2f", a.text(0).c_str(), o->alpha());
-    return run.fail(buf);
-}
-
 // One row for a step and its opposite: whether `find` sees the argument must equal `wanted`.
 template <bool wanted> bool expectTextStep(StepRun& run, const StepArgs& a) {
     if ((findText(run.host.stage(), a.text(0)) != nullptr) == wanted)
@@ -343,6 +331,35 @@ template <bool wanted> bool expectRequestStep(StepRun& run, const StepArgs& a) {
                     std::to_string(requests.size()) + " requests)");
 }
 
+// The shown object's text, exactly.
+bool expectFieldStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (o->textContent() == a.text(1))
+        return true;
+    return run.fail("text of '" + a.text(0) + "' is \"" + o->textContent() + "\"");
+}
+
+// The shown object's own alpha (not multiplied down the tree), within 0.01.
+bool expectAlphaStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findName(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible object named '" + a.text(0) + "'");
+    if (std::abs(o->alpha() - a.number(1)) <= 0.01)
+        return true;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "alpha of '%s' is %.3f", a.text(0).c_str(), o->alpha());
+    return run.fail(buf);
+}
+
+bool serverStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.setServerUp(a.text(0) == "up", error))
+        return run.fail(error);
+    return true;
+}
+
 bool expectExitStep(StepRun& run, const StepArgs& a) {
     int code = -1;
     if (!run.host.exitRequested(code))
@@ -391,6 +408,45 @@ bool expectOpenedUrlStep(StepRun& run, const StepArgs& a) {
 
 Param httpMethod() { return text("METHOD").oneOf({ "GET", "POST", "PUT", "DELETE", "HEAD" }).optional(); }
 
+bool watchFramesStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.watchFrames(a.text(0) == "on", error))
+        return run.fail(error);
+    return true;
+}
+
+// Every pixel of the stage box X Y W H, as drawn now, is RRGGBB.
+bool expectColourStep(StepRun& run, const StepArgs& a) {
+    char* end = nullptr;
+    const std::string& hex = a.text(4);
+    const unsigned long want = std::strtoul(hex.c_str(), &end, 16);
+    if (hex.size() != 6 || !end || *end)
+        return run.fail("colour '" + hex + "' is not RRGGBB");
+    std::vector<uint32_t> pixels;
+    uint32_t stageColour = 0;
+    std::string error;
+    if (!run.host.stagePixels(pixels, stageColour, error))
+        return run.fail(error);
+    const int x0 = std::max(0, static_cast<int>(a.number(0))), y0 = std::max(0, static_cast<int>(a.number(1)));
+    const int x1 = std::min(Stage::WIDTH, x0 + static_cast<int>(a.number(2)));
+    const int y1 = std::min(Stage::HEIGHT, y0 + static_cast<int>(a.number(3)));
+    int off = 0;
+    uint32_t first = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * Stage::WIDTH + x];
+            if (p != want && off++ == 0)
+                first = p;
+        }
+    if (x1 <= x0 || y1 <= y0)
+        return run.fail("the box lies outside the stage");
+    if (off == 0)
+        return true;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%d pixels of the box are not %06lX (one is %06X)", off, want, first);
+    return run.fail(buf);
+}
+
 bool dumpStep(StepRun& run, const StepArgs&) {
     run.out << dumpTree(run.host.stage());
     return true;
@@ -437,8 +493,6 @@ const StepTable& steps() {
         { "expect-not-shown", { text("NAME") }, "no object of instance name NAME shows", expectShownStep<false> },
         { "expect-box", { text("NAME"), number("X"), number("Y"), number("W"), number("H") },
           "the shown object NAME has these stage bounds, within 2 px", expectBoxStep },
-        { "expect-alpha", { text("NAME"), number("A") }, "the shown object NAME has alpha A of its own, within 0.01",
-          expectAlphaStep },
         { "expect-playing", { text("PATH") },
           "a sound of content path PATH plays (a video: it plays and is not paused, with sound or without)",
           expectPlayingStep<true> },
@@ -458,8 +512,22 @@ const StepTable& steps() {
         { "expect-opened-url", { text("URL") },
           "the app asked the browser to show URL (a URL from / is taken from the run's server: /#karya)",
           expectOpenedUrlStep },
+        { "expect-field", { text("NAME"), text("TEXT") }, "the shown object NAME's text is exactly TEXT",
+          expectFieldStep },
+        { "expect-alpha", { text("NAME"), number("ALPHA") }, "the shown object NAME has its own alpha ALPHA, within 0.01",
+          expectAlphaStep },
+        { "server", { text("STATE").oneOf({ "down", "up" }) },
+          "stops the stand-in server (nothing listens on its port) or starts it again with the same port and data",
+          serverStep },
         { "expect-exit", { number("CODE") }, "the app asked to end with CODE", expectExitStep },
         { "expect-no-exit", {}, "the app did not ask to end", expectNoExitStep },
+        { "expect-colour", { number("X"), number("Y"), number("W"), number("H"), text("RRGGBB") },
+          "every pixel of the stage box at X Y, W x H, as drawn now, has the colour RRGGBB (hex)",
+          expectColourStep },
+        { "watch-frames", { text("on|off").oneOf({ "on", "off" }) },
+          "from here on draws every frame and fails at the first one that shows the bare stage (its own "
+          "colour over 90 % of it, as between two screens with nothing drawn), saving it as bare-frame.png",
+          watchFramesStep },
         { "dump", {}, "prints the shown tree", dumpStep },
     };
     return table;

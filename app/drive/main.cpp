@@ -17,9 +17,11 @@ using namespace velunta;
 namespace {
 
 constexpr const char* USAGE =
-    "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--files DIR]\n"
-    "                     [--draw-every N] SCRIPT\n"
+    "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--server-control DIR]\n"
+    "                     [--files DIR] [--draw-every N] SCRIPT\n"
     "       velunta-drive --help\n";
+
+constexpr const char* SEED_VARIABLE = "VELUNTA_DRIVE_SEED";
 
 int usage() {
     std::cerr << USAGE;
@@ -27,7 +29,9 @@ int usage() {
 }
 
 int help() {
-    std::cout << USAGE << "\nRuns the app headless on the manual clock and the steps of SCRIPT, one a line:\n"
+    std::cout << USAGE << "\nRuns the app headless on the manual clock and the steps of SCRIPT, one a line. The\n"
+              << "environment variable " << SEED_VARIABLE << "=N seeds the run's random source (a fixed seed\n"
+              << "by default, so that every run draws alike).\n\n"
               << drive::stepsHelp(drive::steps());
     return 0;
 }
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
     std::string scriptPath;
     std::string serverLogPath;
     std::string filesDir;
+    std::string serverControl;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -62,6 +67,9 @@ int main(int argc, char** argv) {
         } else if (a == "--files") {
             if (!value(filesDir))
                 return usage();
+        } else if (a == "--server-control") {
+            if (!value(serverControl))
+                return usage();
         } else if (a == "--draw-every") {
             std::string n;
             if (!value(n) || (opt.headlessDrawEvery = std::atoi(n.c_str())) < 1)
@@ -83,6 +91,14 @@ int main(int argc, char** argv) {
     if (filesDir.empty())
         filesDir = std::filesystem::absolute(scriptPath).parent_path().string();
     filesDir = std::filesystem::absolute(filesDir).string();
+    if (const char* seed = std::getenv(SEED_VARIABLE)) {
+        char* end = nullptr;
+        opt.randomSeed = std::strtoull(seed, &end, 10);
+        if (!*seed || *end) {
+            std::cerr << "velunta-drive: " << SEED_VARIABLE << " is not a number: " << seed << "\n";
+            return 2;
+        }
+    }
 
     std::ifstream in(scriptPath);
     if (!in) {
@@ -117,7 +133,7 @@ int main(int argc, char** argv) {
             std::cerr << "velunta-drive: " << error << "\n";
             return 1;
         }
-        drive::RuntimeDriveHost host(*rt, serverLogPath, filesDir);
+        drive::RuntimeDriveHost host(*rt, serverLogPath, serverControl, filesDir);
         startAppRoot(*rt);
         status = drive::runSteps(host, parsed.steps, std::cout, std::cerr);
     }

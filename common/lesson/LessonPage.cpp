@@ -444,6 +444,9 @@ void LessonPage::narrationLoaded(std::shared_ptr<ContentSound> sound, bool secon
         return;
     const SoundSpec& spec = second ? m_spec.narration2 : m_spec.narration;
     m_narration = std::move(sound);
+    // The page clock starts as the first narration is played, whether or not a channel comes.
+    if (!second && m_spec.pageClock == PageClockStart::FirstNarration)
+        m_clock->start(m_context.nowMs());
     m_narration_channel = m_narration->play(0, spec.loops, spec.volume);
     if (!m_narration_channel) {
         trace(logHead("NARRATION: "), "NO CHANNEL");
@@ -454,8 +457,6 @@ void LessonPage::narrationLoaded(std::shared_ptr<ContentSound> sound, bool secon
         if (auto page = weak.lock())
             page->narrationComplete(second);
     });
-    if (!second && m_spec.pageClock == PageClockStart::FirstNarration)
-        m_clock->start(m_context.nowMs());
 }
 
 void LessonPage::narrationComplete(bool second) {

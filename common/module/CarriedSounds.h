@@ -7,7 +7,10 @@
 // build time from a table in the module's folder:
 //
 //   velunta_module_sounds(kuis_diagnostik sounds.tsv)      in the module's CMakeLists.txt
-//   auto pengantar = context.carriedSound(carried::sound("pengantar"));   in its code
+//   auto pengantar = context.carriedSound(carried::sound("pengantar"), "pengantar");   in its code
+//
+// (the name is optional: it names the sound's channels, "carried:pengantar", among the sounds
+// playing, for the headless driver's checks).
 //
 // Each module file has its own definition of sound(), seen by no other file.
 namespace velunta::carried {

@@ -89,17 +89,25 @@ std::shared_ptr<Closeable> ModuleContext::loadSound(const std::string& relativeP
         std::move(failed)));
 }
 
-std::shared_ptr<ContentSound> ModuleContext::carriedSound(std::span<const int16_t> mono) {
-    if (mono.empty() || !m_services.sounds || isClosed())
+std::shared_ptr<ContentSound> ModuleContext::openSound(const std::string& relativePath, SoundSource::Failed failed) {
+    std::shared_ptr<SoundSource::OpenSound> sound;
+    if (m_services.sounds && !isClosed())
+        sound = m_services.sounds->openSound(relativePath, failed);
+    if (!sound) {
+        if (!isClosed())
+            trace("MODULE CONTEXT: ", "no sound in this run");
         return nullptr;
-    auto sound = m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE);
-    return sound ? std::make_shared<TrackedSound>(std::move(sound), m_book) : nullptr;
+    }
+    m_book->track(std::static_pointer_cast<Closeable>(sound));
+    return std::make_shared<TrackedSound>(std::move(sound), m_book);
 }
 
-std::shared_ptr<ContentSound> ModuleContext::carriedSound(std::span<const int16_t> mono, const std::string& name) {
+std::shared_ptr<ContentSound> ModuleContext::carriedSound(std::span<const int16_t> mono, std::string_view name) {
     if (mono.empty() || !m_services.sounds || isClosed())
         return nullptr;
-    auto sound = m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE, "carried:" + name);
+    auto sound = name.empty() ? m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE)
+                              : m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE,
+                                                               "carried:" + std::string(name));
     return sound ? std::make_shared<TrackedSound>(std::move(sound), m_book) : nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/ExitEvents.h"
 #include "common/module/ContentFiles.h"
@@ -71,12 +72,15 @@ public:
     std::shared_ptr<Closeable> loadSound(const std::string& relativePath, SoundSource::Done done,
                                          SoundSource::Failed failed);
 
+    // A content-store sound that plays at once, while it still loads (SoundSource::openSound): a
+    // missing or unreadable file sends `failed` in a later turn, after play may have begun, and
+    // stops what it played. Null, and no notice, where the run has no sound or the scope has stopped.
+    std::shared_ptr<ContentSound> openSound(const std::string& relativePath, SoundSource::Failed failed);
+
     // A sound the module carries in its own file (common/module/CarriedSounds.h), ready at once;
-    // null when there are no samples or no sound output. Its channels close with the scope too.
-    std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono);
-    // The same, its channels showing "carried:" + name as what they play:
-    //   context.carriedSound(carried::sound("lkpd"), "lkpd")
-    std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono, const std::string& name);
+    // null when there are no samples or no sound output. Its channels close with the scope too,
+    // and are known by "carried:" + name among the sounds playing.
+    std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono, std::string_view name = {});
 
     // A picture from bytes in memory (PictureSource's notices), `sourceName` as its content path.
     std::shared_ptr<Closeable> decodePicture(std::shared_ptr<const std::vector<uint8_t>> bytes,

@@ -34,6 +34,20 @@ private:
     std::shared_ptr<Sound> m_sound;
 };
 
+// A file sound handed out before it has loaded: it plays while it decodes.
+class PlatformOpenSound final : public SoundSource::OpenSound {
+public:
+    explicit PlatformOpenSound(std::shared_ptr<Sound> sound) : m_sound(std::move(sound)), m_playing(m_sound) {}
+    std::shared_ptr<SoundChannel> play(double startMs, int loops, double volume) override {
+        return m_playing.play(startMs, loops, volume);
+    }
+    void close() override { m_sound->close(); }
+
+private:
+    std::shared_ptr<Sound> m_sound;
+    PlatformSound m_playing;
+};
+
 } // namespace
 
 std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_t> mono, int sampleRate) {
@@ -47,12 +61,21 @@ std::shared_ptr<ContentSound> PlatformSounds::fromSamples(std::span<const int16_
     return std::make_shared<PlatformSound>(Sound::fromPcm(mono, 1, sampleRate, &m_mixer, name));
 }
 
-std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,
-                                                     Failed failed) {
+std::string PlatformSounds::storeFile(const std::string& relativePath) const {
     // A refused path, a link or anything but a regular file has no native path here: the sound
     // then fails like a missing file.
-    const std::string native = m_files.contentExists(relativePath) ? m_files.contentNativePath(relativePath) : "";
-    auto sound = Sound::loadFile(native, &m_mixer);
+    return m_files.contentExists(relativePath) ? m_files.contentNativePath(relativePath) : "";
+}
+
+std::shared_ptr<SoundSource::OpenSound> PlatformSounds::openSound(const std::string& relativePath, Failed failed) {
+    auto sound = Sound::loadFile(storeFile(relativePath), &m_mixer);
+    sound->onError(std::move(failed));
+    return std::make_shared<PlatformOpenSound>(std::move(sound));
+}
+
+std::shared_ptr<Closeable> PlatformSounds::loadSound(const std::string& relativePath, Done done,
+                                                     Failed failed) {
+    auto sound = Sound::loadFile(storeFile(relativePath), &m_mixer);
     std::weak_ptr<Sound> weak = sound;
     sound->onComplete([weak, done = std::move(done)] {
         if (auto s = weak.lock())

@@ -20,8 +20,11 @@ public:
     std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate) override;
     std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate,
                                               const std::string& name) override;
+    std::shared_ptr<OpenSound> openSound(const std::string& relativePath, Failed failed) override;
 
 private:
+    std::string storeFile(const std::string& relativePath) const;
+
     Files& m_files;
     Mixer& m_mixer;
 };

@@ -44,10 +44,19 @@ public:
     // A sound of mono 16-bit samples that the module carries (copied), ready at once; null where
     // the run has no sound output.
     virtual std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t>, int) { return nullptr; }
-    // The same, its channels showing `name` as what they play (the driver's expect-playing).
+    // The same, its channels known by `name` ("carried:pengantar") among the sounds playing.
     virtual std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int sampleRate,
                                                       const std::string& /*name*/) {
         return fromSamples(mono, sampleRate);
+    }
+    // A content-store sound that plays at once: returned before anything is decoded, its channels
+    // start as soon as the first audio is decoded, and a failure (a missing or unreadable file),
+    // which may come after play began, stops them and sends `failed` once, in a later turn. Null
+    // where the run has no sound output. The sound is also the load's handle: closing it cancels
+    // the load and stops its channels.
+    class OpenSound : public ContentSound, public Closeable {};
+    virtual std::shared_ptr<OpenSound> openSound(const std::string& /*relativePath*/, Failed /*failed*/) {
+        return nullptr;
     }
 };
 

@@ -45,6 +45,12 @@ public:
     // The object a pointer at (x, y) would hit, or null for the stage itself.
     DisplayObject* hitAt(float x, float y);
 
+    // While held, the picture last shown stays behind the stage in place of its background colour:
+    // a screen taken down before the next one has anything to show leaves no empty frame. What the
+    // tree draws still shows over it.
+    void setLastPictureHeld(bool held) { m_last_picture_held = held; }
+    bool lastPictureHeld() const { return m_last_picture_held; }
+
 private:
     void updateOver(DisplayObject* target);
     void dispatchPointer(const char* type, DisplayObject* target);
@@ -55,6 +61,7 @@ private:
     std::weak_ptr<DisplayObject> m_over;
     std::weak_ptr<DisplayObject> m_down;
     std::weak_ptr<DisplayObject> m_focus;
+    bool m_last_picture_held { false };
 };
 
 } // namespace velunta

@@ -45,9 +45,36 @@ Renderer::~Renderer() {
 }
 
 void Renderer::releaseTargets() {
+    dropHeldPicture();
     if (m_stage_target && m_renderer)
         SDL_DestroyTexture(m_stage_target);
     m_stage_target = nullptr;
+}
+
+void Renderer::holdLastPicture() {
+    m_holding = true;
+    if (!m_drew_once || m_held_picture)
+        return;
+    m_held_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
+                                       Stage::HEIGHT);
+    if (!m_held_picture) {
+        trace("HELD PICTURE FAILED: ", SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(m_held_picture, SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(m_renderer, m_held_picture);
+    SDL_RenderCopy(m_renderer, m_stage_target, nullptr, nullptr);
+    ++m_draw_calls;
+    trace("LAST PICTURE HELD");
+}
+
+void Renderer::dropHeldPicture() {
+    if (m_held_picture && m_renderer)
+        SDL_DestroyTexture(m_held_picture);
+    if (m_held_picture)
+        trace("LAST PICTURE RELEASED");
+    m_held_picture = nullptr;
+    m_holding = false;
 }
 
 bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
@@ -73,6 +100,7 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
     m_epoch = g_next_epoch.fetch_add(1);
     m_life = std::make_shared<int>(0);
     m_force = true;
+    m_drew_once = false; // a new stage target holds nothing yet
     SDL_RendererInfo info {};
     SDL_GetRendererInfo(renderer, &info);
     trace("RENDERER READY: ", std::string(info.name ? info.name : "?") +
@@ -259,27 +287,48 @@ void Renderer::drawWithFilters(DisplayObject& obj, const Matrix& world, float al
 }
 
 bool Renderer::renderFrame(Stage& stage) {
-    if (!m_force && DisplayObject::displayGeneration() == m_last_generation) {
+    // A new output size (a window that became full-screen, was resized or restored) draws again
+    // even when no event said so.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    if (m_output_w > 0 && (ow != m_output_w || oh != m_output_h))
+        redrawAfterResize();
+    const bool holdChanged = stage.lastPictureHeld() != m_holding;
+    const bool again = m_redraws_left > 0;
+    if (!m_force && !again && !holdChanged && DisplayObject::displayGeneration() == m_last_generation) {
         m_draw_calls = 0;
         return false;
     }
     m_draw_calls = 0;
     m_force = false;
+    if (again)
+        --m_redraws_left;
+    m_output_w = ow;
+    m_output_h = oh;
+    if (holdChanged) {
+        if (stage.lastPictureHeld())
+            holdLastPicture();
+        else
+            dropHeldPicture();
+    }
     for (auto& [obj, e] : m_filter_cache)
         e->used = false;
 
     SDL_SetRenderTarget(m_renderer, m_stage_target);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, (m_background >> 16) & 0xFF, (m_background >> 8) & 0xFF, m_background & 0xFF, 255);
-    SDL_RenderClear(m_renderer);
+    if (m_held_picture) {
+        SDL_RenderCopy(m_renderer, m_held_picture, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(m_renderer, (m_background >> 16) & 0xFF, (m_background >> 8) & 0xFF,
+                               m_background & 0xFF, 255);
+        SDL_RenderClear(m_renderer);
+    }
     ++m_draw_calls;
     if (stage.visible() && stage.alpha() > 0)
         stage.render(*this, stage.localMatrix(), stage.alpha());
 
     // Stretch the stage over the whole output, width and height scaled apart.
     SDL_SetRenderTarget(m_renderer, nullptr);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
     SDL_SetTextureScaleMode(m_stage_target, (ow == Stage::WIDTH && oh == Stage::HEIGHT) ? SDL_ScaleModeNearest
                                                                                            : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);

@@ -35,11 +35,17 @@ public:
     uint64_t drawCalls() const override { return m_draw_calls; }
     std::weak_ptr<void> textureLife() const override { return m_life; }
 
-    // Draws and presents the stage when anything drawn changed since the last frame; otherwise
-    // issues no render call at all. Returns whether it drew.
+    // Draws and presents the stage when anything drawn changed since the last frame, the output's
+    // size changed or the stage began or ended holding its last picture; otherwise issues no render
+    // call at all. Returns whether it drew. While the stage holds its last picture, the stage as
+    // drawn when the hold began lies beneath the tree in place of the background colour.
     bool renderFrame(Stage& stage);
-    // The next frame draws even if nothing changed (the output was lost or resized).
+    // The next frame draws even if nothing changed (the output was lost or exposed).
     void forceRedraw() { m_force = true; }
+    // The output has a new size: the next frames draw even if nothing changed. More than one, since
+    // a GL driver may take the new size for its buffers only once a frame has been shown at it.
+    void redrawAfterResize() { m_redraws_left = REDRAWS_AFTER_RESIZE; }
+    static constexpr int REDRAWS_AFTER_RESIZE = 3;
     // Recreating the SDL renderer (its device was lost): detach() while the old one is still alive,
     // destroy it, make the new one and attach() it. The epoch moves, so every cached texture is
     // made again on its next draw.
@@ -67,6 +73,9 @@ private:
     Renderer() = default;
     bool setUp(SDL_Renderer* renderer, std::string& error);
     void releaseTargets();
+    // Keeps a copy of the stage as last drawn (nothing before the first frame); drops it.
+    void holdLastPicture();
+    void dropHeldPicture();
     // The object's own pixels in its local space, padded by `margin`; empty if it draws nothing.
     FilterRaster rasterOf(DisplayObject& obj, int margin);
 
@@ -89,11 +98,16 @@ private:
 
     SDL_Renderer* m_renderer { nullptr };
     SDL_Texture* m_stage_target { nullptr };
+    SDL_Texture* m_held_picture { nullptr };
+    bool m_holding { false };
+    int m_output_w { 0 };
+    int m_output_h { 0 };
     uint64_t m_epoch { 0 };
     std::shared_ptr<int> m_life;
     int m_blend { 0 };
     bool m_premultiplied { false };
     bool m_force { true };
+    int m_redraws_left { 0 };
     bool m_drew_once { false };
     uint64_t m_last_generation { 0 };
     uint64_t m_draw_calls { 0 };

@@ -87,32 +87,27 @@ void checkPcmLayout(int channels, int sampleRate) {
 } // namespace
 
 std::shared_ptr<Sound> Sound::fromPcm(std::span<const float> interleaved, int channels,
-    int sampleRate, Mixer* mixer) {
+    int sampleRate, Mixer* mixer, std::string source) {
     checkPcmLayout(channels, sampleRate);
-    return fromFloat(mixerOrPlatform(mixer), interleaved, channels, sampleRate);
+    return fromFloat(mixerOrPlatform(mixer), interleaved, channels, sampleRate, std::move(source));
 }
 
 std::shared_ptr<Sound> Sound::fromPcm(std::span<const int16_t> interleaved, int channels,
-    int sampleRate, Mixer* mixer) {
-    return fromPcm(interleaved, channels, sampleRate, mixer, "pcm");
-}
-
-std::shared_ptr<Sound> Sound::fromPcm(std::span<const int16_t> interleaved, int channels,
-    int sampleRate, Mixer* mixer, const std::string& source) {
+    int sampleRate, Mixer* mixer, std::string source) {
     checkPcmLayout(channels, sampleRate);
     std::vector<float> in(interleaved.size());
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = float(interleaved[i]) / 32768.0f;
-    return fromFloat(mixerOrPlatform(mixer), in, channels, sampleRate, source);
+    return fromFloat(mixerOrPlatform(mixer), in, channels, sampleRate, std::move(source));
 }
 
 std::shared_ptr<Sound> Sound::fromFloat(Mixer& mixer, std::span<const float> interleaved,
-    int channels, int sampleRate, const std::string& source) {
+    int channels, int sampleRate, std::string source) {
     Resampler resampler(sampleRate, channels);
     std::vector<int16_t> out;
     resampler.process(interleaved.data(), int(interleaved.size() / size_t(channels)), out);
     resampler.flush(out);
-    std::shared_ptr<Sound> sound(new Sound(mixer, source));
+    std::shared_ptr<Sound> sound(new Sound(mixer, std::move(source)));
     if (!sound->m_buffer->append(out.data(), int64_t(out.size() / 2)))
         throw std::invalid_argument("PCM sound too long");
     sound->m_buffer->finish();

@@ -26,15 +26,13 @@ public:
     // one this throws std::logic_error.
     static std::shared_ptr<Sound> loadFile(const std::string& nativePath, Mixer* mixer = nullptr);
 
-    // Interleaved samples, 1 or 2 channels, 8000-192000 Hz; loaded at once (no notice).
-    // Throws std::invalid_argument for other layouts.
+    // Interleaved samples, 1 or 2 channels, 8000-192000 Hz; loaded at once (no notice). `source`
+    // names its channels among the mixer's playing sources. Throws std::invalid_argument for
+    // other layouts.
     static std::shared_ptr<Sound> fromPcm(std::span<const float> interleaved, int channels,
-        int sampleRate, Mixer* mixer = nullptr);
+        int sampleRate, Mixer* mixer = nullptr, std::string source = "pcm");
     static std::shared_ptr<Sound> fromPcm(std::span<const int16_t> interleaved, int channels,
-        int sampleRate, Mixer* mixer = nullptr);
-    // The same, with `source` as what its channels play (mixer's playingSources; "pcm" above).
-    static std::shared_ptr<Sound> fromPcm(std::span<const int16_t> interleaved, int channels,
-        int sampleRate, Mixer* mixer, const std::string& source);
+        int sampleRate, Mixer* mixer = nullptr, std::string source = "pcm");
 
     ~Sound() override;
 
@@ -60,7 +58,7 @@ public:
 private:
     Sound(Mixer& mixer, std::string source);
     static std::shared_ptr<Sound> fromFloat(Mixer& mixer, std::span<const float> interleaved,
-        int channels, int sampleRate, const std::string& source = "pcm");
+        int channels, int sampleRate, std::string source);
     void startLoad();
     void loadFinished(const std::string& error);
 

@@ -1,5 +1,7 @@
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
+
 namespace velunta {
 
 namespace {
@@ -101,6 +103,25 @@ int Utf8::length(std::string_view text) {
     for (size_t at = 0; at < text.size(); ++n)
         next(text, at);
     return n;
+}
+
+bool Utf8::isWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
+}
+
+std::string Utf8::trim(std::string_view text) {
+    size_t begin = text.size();
+    size_t end = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = at;
+        if (!isWhiteSpace(next(text, at))) {
+            begin = std::min(begin, start);
+            end = at;
+        }
+    }
+    return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
 } // namespace velunta

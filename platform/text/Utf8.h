@@ -24,6 +24,12 @@ public:
     static std::u16string toUtf16(std::string_view text);
     // Characters, counted as decode() counts them.
     static int length(std::string_view text);
+
+    // Unicode's white space (blank, tab, line breaks, no-break and ideographic spaces and the
+    // like), and the zero-width no-break space U+FEFF, which pasted text often carries.
+    static bool isWhiteSpace(char32_t c);
+    // The text without the white space at its start and at its end; inside it stays as it is.
+    static std::string trim(std::string_view text);
 };
 
 } // namespace velunta

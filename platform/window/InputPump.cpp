@@ -42,16 +42,22 @@ Point InputPump::toStage(float wx, float wy) const {
     return windowToStage(wx, wy, w, h);
 }
 
-void InputPump::pump() {
-    // What lies under a still pointer may have changed with the last turn's work.
+void InputPump::refreshStillPointer() {
     uint64_t generation = DisplayObject::displayGeneration();
     if (generation != m_seen_generation) {
         m_seen_generation = generation;
         m_stage.refreshPointer();
     }
+}
+
+void InputPump::pump() {
+    // What lies under a still pointer may have changed with the last turn's work, and with the
+    // input of this one.
+    refreshStillPointer();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
+    refreshStillPointer();
     updateTextInput();
     updateCursor();
 }
@@ -102,6 +108,7 @@ void InputPump::handle(const SDL_Event& e) {
             EventLoop::guard(m_on_quit, "QUIT");
         break;
     case SDL_WINDOWEVENT:
+    case SDL_SYSWMEVENT:
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         if (m_window)

@@ -34,9 +34,14 @@ public:
     // while it does. The default: a text field of the input type.
     void setEditableTest(std::function<bool(DisplayObject*)> fn) { m_is_editable = std::move(fn); }
 
-    // Sends over / out for a tree that changed under a still pointer, drains SDL's queue, then
-    // starts or stops text input and sets the cursor.
+    // Sends over / out for a tree that changed under a still pointer, drains SDL's queue, sends
+    // over / out again for what that input changed (a popup's dimming opened by a click comes
+    // between the pointer and the control it was over), then starts or stops text input and sets
+    // the cursor.
     void pump();
+    // Over / out for a still pointer when the tree changed since the last look; all a run without
+    // a window needs of the pump.
+    void refreshStillPointer();
     void handle(const SDL_Event& e);
     // Blocks up to `timeoutMs` until an event is waiting; it stays queued for pump().
     bool waitForInput(int timeoutMs);

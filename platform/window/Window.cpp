@@ -5,6 +5,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
+#include "platform/window/X11Facts.h"
 
 namespace velunta {
 
@@ -24,7 +25,16 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string& erro
     if (!w->makeRenderer(error))
         return nullptr;
     SDL_Window* sdl = w->m_window;
+    w->m_on_x11 = x11::isX11(sdl);
+    x11::listenToServer(sdl);
+    w->refreshSize();
     w->m_request = [sdl](Mode m) {
+        // Without a window manager to apply it, SDL would take the window for screen-sized while it
+        // keeps its size, and draw and map the pointer for a size it does not have.
+        if (m != Mode::Windowed && !x11::canApplyFullscreen(sdl)) {
+            trace("FULL-SCREEN REFUSED: ", "no window manager on this display applies it");
+            return false;
+        }
         Uint32 f = m == Mode::DesktopFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP
                    : m == Mode::Fullscreen      ? SDL_WINDOW_FULLSCREEN
                                                 : 0;
@@ -64,8 +74,33 @@ Window::~Window() {
 void Window::size(int& width, int& height) const {
     width = Stage::WIDTH;
     height = Stage::HEIGHT;
-    if (m_window)
+    if (m_on_x11 && m_width > 0 && m_height > 0) {
+        // The server's record, kept from its notices: SDL's may lag or be wrong.
+        width = m_width;
+        height = m_height;
+    } else if (m_window) {
         SDL_GetWindowSize(m_window, &width, &height);
+    }
+}
+
+void Window::refreshSize() {
+    if (!m_window)
+        return;
+    int w = 0, h = 0;
+    if (!x11::serverSize(m_window, w, h))
+        SDL_GetWindowSize(m_window, &w, &h);
+    sizeIs(w, h);
+}
+
+void Window::sizeIs(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == m_width && height == m_height))
+        return;
+    const bool resized = m_width > 0;
+    m_width = width;
+    m_height = height;
+    trace("WINDOW SIZE: ", std::to_string(width) + " x " + std::to_string(height));
+    if (resized && m_renderer)
+        m_renderer->redrawAfterResize();
 }
 
 void Window::enterFullscreen() {
@@ -81,6 +116,7 @@ void Window::enterFullscreen() {
     trace("WINDOW MODE: ", m_mode == Mode::DesktopFullscreen ? "desktop full-screen"
                            : m_mode == Mode::Fullscreen      ? "full-screen"
                                                              : "window");
+    refreshSize();
     if (m_renderer)
         m_renderer->forceRedraw();
 }
@@ -116,6 +152,11 @@ void Window::handleEvent(const SDL_Event& e) {
         recreateRenderer();
         return;
     }
+    if (int w = 0, h = 0; x11::configuredSize(e, m_window, w, h)) {
+        // The server's word on the size, also where SDL took it for known already.
+        sizeIs(w, h);
+        return;
+    }
     if (e.type != SDL_WINDOWEVENT)
         return;
     switch (e.window.event) {
@@ -132,9 +173,13 @@ void Window::handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT_RESTORED:
         if (m_minimised)
             activated();
-        break;
+        [[fallthrough]];
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        refreshSize();
         if (m_renderer)
             m_renderer->forceRedraw();
         break;

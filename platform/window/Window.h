@@ -16,7 +16,13 @@ namespace velunta {
 // Desktop full-screen (keyboard still available) is asked for at start and again on every
 // activation, that is when the window regains the focus after having lost it or is restored from
 // minimised; when refused, plain full-screen, and when that is refused too the plain window. The
-// refusals are silent.
+// refusals are silent. On an X display without a window manager that applies full-screen both
+// requests count as refused: nothing would apply them, and the window keeps its size.
+//
+// The window's size is what the display system says it is now (on X11 the server's own record,
+// which SDL's can miss: a window manager resizing a window SDL already took for full-screen), kept
+// up to date from the window's events. Pointer mapping uses it, and every change of it draws the
+// stage again.
 class Window {
 public:
     enum class Mode { DesktopFullscreen, Fullscreen, Windowed };
@@ -37,7 +43,7 @@ public:
 
     Renderer& renderer() { return *m_renderer; }
     SDL_Window* sdlWindow() const { return m_window; }
-    // The window's size in the coordinates of its pointer events.
+    // The window's size in the coordinates of its pointer events, as the display system has it.
     void size(int& width, int& height) const;
 
     Mode mode() const { return m_mode; }
@@ -60,6 +66,9 @@ private:
     bool makeRenderer(std::string& error);
     void recreateRenderer();
     void activated();
+    // Reads the window's size again (from the X server where there is one); a new size is drawn.
+    void refreshSize();
+    void sizeIs(int width, int height);
 
     SDL_Window* m_window { nullptr };
     SDL_Renderer* m_sdl_renderer { nullptr };
@@ -69,6 +78,10 @@ private:
     std::function<void()> m_on_activation;
     bool m_focus_lost { false };
     bool m_minimised { false };
+    bool m_on_x11 { false };
+    // The size last read or notified; drawn again whenever it changes.
+    int m_width { 0 };
+    int m_height { 0 };
 };
 
 } // namespace velunta

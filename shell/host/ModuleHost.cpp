@@ -7,6 +7,7 @@
 #include "common/widgets/Widgets.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "shell/ScreenHold.h"
 #include "shell/host/ModuleTable.h"
 #include "shell/menus/MainMenu.h"
 #include "shell/menus/MenuSounds.h"
@@ -56,6 +57,12 @@ void ModuleHost::openModule(const std::string& key, const std::string& returnTo)
 
     auto watch = m_liveness.watch();
     Container* expected = loader.get();
+    // The menu just hidden stays drawn until the module draws (its back button shows over it), or
+    // until the slot is emptied again.
+    m_context.holdScreen("MODULE " + key, [this, watch, expected] {
+        return !watch || m_current_loader.get() != expected ||
+               (m_loaded && ScreenHold::drawsAnything(*m_current_loader));
+    });
     ModuleSource::Notices notices;
     notices.loaded = [this, watch, expected] {
         if (watch && m_current_loader.get() == expected)

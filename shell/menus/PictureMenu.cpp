@@ -20,7 +20,9 @@ void PictureMenu::build(std::vector<MenuControl> controls, std::function<void()>
     m_layer->setName(m_spec.layerName);
     m_context.mainContainer().addChild(m_layer);
     m_loaded_count = 0;
-    m_revealed = m_ready = false;
+    m_revealed = m_ready = m_first_settled = false;
+    // What was on show stays drawn until this menu shows.
+    m_context.holdScreen(m_spec.layerName, [this] { return showing(); });
     for (const MenuPicture& p : m_spec.pictures)
         loadImage(p);
     if (!m_spec.revealTogether) {
@@ -58,6 +60,8 @@ void PictureMenu::assetFinished(const MenuPicture& p, PictureHolder::Outcome out
                                 const std::string& detail) {
     using Outcome = PictureHolder::Outcome;
     const std::string file = p.file;
+    if (&p == m_spec.pictures.data())
+        m_first_settled = true;
     if (m_spec.logPrefix) {
         const std::string prefix = m_spec.logPrefix;
         if (outcome == Outcome::Missing)
@@ -120,6 +124,12 @@ void PictureMenu::setupButton(PictureHolder& holder, const MenuControl& control)
             h->setScale(m_spec.hoverScale);
     });
     m_listeners.listen(holder, events::MOUSE_OUT, [h](Event&) { h->setScale(1); });
+}
+
+bool PictureMenu::showing() const {
+    if (!attached() || !m_layer->visible())
+        return true;
+    return m_spec.revealTogether ? m_revealed : m_first_settled;
 }
 
 bool PictureMenu::showAgain() {

@@ -72,6 +72,9 @@ public:
 
     Container* layer() const { return m_layer.get(); }
     bool ready() const { return m_ready; }
+    // Whether the menu shows: revealed, or (a menu whose pictures show as they load) its first,
+    // lowest picture settled. A menu taken down counts too: there is nothing to wait for.
+    bool showing() const;
     int loadedCount() const { return m_loaded_count; }
     PictureHolder* holder(const std::string& name) const;
 
@@ -91,6 +94,7 @@ private:
     ListenerBook m_listeners;
     int m_loaded_count { 0 };
     bool m_revealed { false };
+    bool m_first_settled { false };
     bool m_ready { false };
 };
 

@@ -103,7 +103,7 @@ ContainerPtr Popups::createPopupLayer(const std::string& name, float dimAlpha, f
                                                     .height = panelH,
                                                     .cornerRadius = 24,
                                                     .fillColour = PANEL_FILL,
-                                                    .fillAlpha = 0.97f,
+                                                    .fillAlpha = 1,
                                                     .lineThickness = 3,
                                                     .lineColour = PANEL_LINE,
                                                     .shadowAlpha = shadowAlpha }));

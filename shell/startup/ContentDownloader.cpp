@@ -124,6 +124,7 @@ void ContentDownloader::prepareDownloadList(DownloadPlan::Result plan) {
     m_download_list.clear();
     m_background_list.clear();
     m_expected_bytes.clear();
+    m_missing.clear();
     m_download_index = 0;
     m_background_index = 0;
     if (!plan.versionText.empty())
@@ -207,8 +208,11 @@ void ContentDownloader::finishBackgroundDownload() {
     if (m_all_ready_shown)
         return;
     m_all_ready_shown = true;
-    trace("BACKGROUND DOWNLOAD FINISHED");
-    m_view.showDownloadIndicator(std::string(TEXT_ALL_READY));
+    // A boot path listed twice may fail once and arrive the other time: count what is still absent.
+    std::erase_if(m_missing, [this](const std::string& path) { return m_services.exists(path); });
+    trace("BACKGROUND DOWNLOAD FINISHED: ", m_missing.empty() ? std::string("every file present")
+                                                               : std::to_string(m_missing.size()) + " missing");
+    m_view.showDownloadIndicator(finishText(missingCount()));
     m_hide_timer = m_loop.setTimeout(ALL_READY_MS, guarded(m_alive, [this] {
         m_hide_timer = 0;
         m_view.hideDownloadIndicator();
@@ -220,6 +224,12 @@ std::string ContentDownloader::indicatorText(int index, double fraction, int cou
     p = std::clamp(p, 0.0, 1.0);
     int percent = static_cast<int>(std::floor(p * 100));
     return std::string(TEXT_PREPARING_PREFIX) + std::to_string(percent) + "%";
+}
+
+std::string ContentDownloader::finishText(int missing) {
+    if (missing <= 0)
+        return std::string(TEXT_ALL_READY);
+    return std::string(TEXT_NOT_DOWNLOADED_PREFIX) + std::to_string(missing) + std::string(TEXT_NOT_DOWNLOADED_SUFFIX);
 }
 
 void ContentDownloader::updateDownloadIndicator(double fraction) {
@@ -248,14 +258,17 @@ void ContentDownloader::downloadFile(const std::string& path, bool background) {
         retireRequest();
         if (result.received) {
             // A failed save is absorbed: the download goes on as after a saved file.
-            if (result.error.empty())
+            if (result.error.empty()) {
                 trace("SAVED: ", path);
-            else
+            } else {
                 trace("SAVE ERROR: ", path + " (" + result.error + ")");
+                m_missing.insert(path);
+            }
             fileDone(background, true);
             return;
         }
         trace("DOWNLOAD ERROR: ", path + " (" + result.error + ")");
+        m_missing.insert(path);
         if (!background)
             m_view.setStatusText(std::string(TEXT_BOOT_FAILED) + "\n" + path + "\n" + std::string(TEXT_TRYING_NEXT));
         fileDone(background, false);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Closeable.h"
@@ -94,6 +95,10 @@ public:
     static constexpr std::string_view TEXT_BOOT_FAILED = "Gagal mengunduh konten awal:";
     static constexpr std::string_view TEXT_TRYING_NEXT = "Mencoba konten berikutnya...";
     static constexpr std::string_view TEXT_ALL_READY = "\u2713 Semua materi siap";
+    // The finish notice when files of this run's plan could not be fetched or saved: "⚠ N materi
+    // belum terunduh", in the same place and for the same time as the all-ready notice.
+    static constexpr std::string_view TEXT_NOT_DOWNLOADED_PREFIX = "\u26A0 ";
+    static constexpr std::string_view TEXT_NOT_DOWNLOADED_SUFFIX = " materi belum terunduh";
     static constexpr std::string_view TEXT_PREPARING_PREFIX = "\u2193 Menyiapkan materi... ";
     static constexpr int64_t ALL_READY_MS = 1500;
 
@@ -119,6 +124,8 @@ public:
     // "↓ Menyiapkan materi... NN%" for `index` files dealt with of `count` and `fraction` of the
     // current one: the percentage is cut, not rounded, and reaches 100 only at the end.
     static std::string indicatorText(int index, double fraction, int count);
+    // The finish notice for `missing` files of this run's plan still not in the store.
+    static std::string finishText(int missing);
 
     enum class Phase { Idle, CheckingManifest, BootDownload, Stopped, Running };
     Phase phase() const { return m_phase; }
@@ -128,6 +135,9 @@ public:
     const std::vector<std::string>& backgroundList() const { return m_background_list; }
     int downloadIndex() const { return m_download_index; }
     int backgroundIndex() const { return m_background_index; }
+    // Files of this run's plan (boot and background) that failed to arrive or to be saved; each
+    // is planned again at the next start.
+    int missingCount() const { return static_cast<int>(m_missing.size()); }
 
 private:
     void prepareDownloadList(DownloadPlan::Result plan);
@@ -145,6 +155,7 @@ private:
     std::vector<std::string> m_download_list;
     std::vector<std::string> m_background_list;
     std::unordered_map<std::string, int64_t> m_expected_bytes;
+    std::unordered_set<std::string> m_missing;
     int m_download_index { 0 };
     int m_background_index { 0 };
     bool m_boot_finished { false };

@@ -21,6 +21,7 @@
 #include "platform/net/StoreDownload.h"
 #include "platform/text/TextField.h"
 #include "platform/window/Window.h"
+#include "shell/ScreenHold.h"
 #include "shell/ShellScreens.h"
 #include "shell/host/ModuleTable.h"
 #include "shell/host/PlatformModuleSource.h"
@@ -37,6 +38,7 @@ Main::~Main() {
     // The downloader first (no notice reaches the screens), then the screens: an open module is
     // unloaded before the menus, the services and the module source go.
     m_downloader.reset();
+    m_screen_hold.reset();
     m_screens.reset();
     m_module_source.reset();
     m_services.reset();
@@ -60,6 +62,7 @@ void Main::init() {
     // for now; the window asks again by itself on every activation and nothing else reacts to it.
     kembaliFullscreen();
 
+    m_screen_hold = std::make_unique<ScreenHold>(*platform.loop, *this);
     createScreens();
     createLoadingUI();
     ContentDownloader::View& view = *this;
@@ -252,6 +255,9 @@ std::string Main::contentFile(const std::string& relativePath) {
 // --- first screen ---
 
 void Main::openFirstScreen() {
+    // The loading screen stays drawn until the first screen has something to show: the menu or
+    // module that opens below holds it in its own way; with neither, it goes in the next frame.
+    holdScreen("FIRST SCREEN", [] { return true; });
     removeLoadingUI();
     createDownloadIndicator();
     if (introFileExists()) {
@@ -329,6 +335,11 @@ void Main::showDownloadIndicator() {
     createDownloadIndicator();
     m_download_indicator->setVisible(true);
     bringDownloadIndicatorToFront();
+}
+
+void Main::holdScreen(const std::string& what, std::function<bool()> ready) {
+    if (m_screen_hold)
+        m_screen_hold->hold(what, std::move(ready));
 }
 
 void Main::bringDownloadIndicatorToFront() {

@@ -11,6 +11,7 @@ namespace velunta {
 class Bitmap;
 class PlatformModuleServices;
 class PlatformModuleSource;
+class ScreenHold;
 class Shape;
 class ShellScreens;
 class TextField;
@@ -60,6 +61,7 @@ public:
     // Relative path → native path of that file in the content store (empty for a refused path).
     std::string contentFile(const std::string& relativePath) override;
     void bringDownloadIndicatorToFront() override;
+    void holdScreen(const std::string& what, std::function<bool()> ready) override;
     void removeLoadingUI() override;
 
     // The screens after start-up; null before init and in runs without an image or module loader.
@@ -118,6 +120,7 @@ private:
     std::shared_ptr<Container> m_download_indicator;
     std::shared_ptr<TextField> m_download_indicator_text;
     std::unique_ptr<ContentDownloader> m_downloader;
+    std::unique_ptr<ScreenHold> m_screen_hold;
     std::unique_ptr<PlatformModuleServices> m_services;
     std::unique_ptr<PlatformModuleSource> m_module_source;
     // After the services and module source: destroyed before them.

@@ -211,10 +211,34 @@ public:
     std::vector<std::string> openedUrls() override { return { "https://example.org/", "http://127.0.0.1:9/#karya" }; }
     std::string serverUrl() override { return "http://127.0.0.1:9"; }
 
-    int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 };
+    bool setServerUp(bool up, std::string& error) override {
+        if (!serverSwitches)
+            return DriveHost::setServerUp(up, error);
+        log.push_back(up ? "server up" : "server down");
+        return true;
+    }
+
+    // A stage of one colour, with one pixel of another at (10, 20); a frame fault from a frame on.
+    bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string&) override {
+        pixels.assign(static_cast<size_t>(Stage::WIDTH) * Stage::HEIGHT, 0x1E3A5F);
+        pixels[20 * Stage::WIDTH + 10] = 0x1D395D;
+        stageColour = 0x000000;
+        return true;
+    }
+    bool watchFrames(bool on, std::string&) override {
+        watching = on;
+        return true;
+    }
+    std::string frameFault() const override {
+        return watching && faultAtFrame && frames >= faultAtFrame ? "watched frame 1 showed the bare stage" : "";
+    }
+
+    int64_t frames { 0 }, now { 0 }, exitAtFrame { 0 }, faultAtFrame { 0 };
     int exitCode { -1 };
     std::vector<std::string> sounds { "audio/bg.mp3" };
     std::vector<ShownVideo> shownVideos;
+    bool watching { false };
+    bool serverSwitches { true };
     std::vector<std::string> log;
     std::vector<PickAnswer> answers;
 
@@ -305,16 +329,30 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
         { "expect-shown card", "line 1: expect-shown failed: nothing named 'card' shows" },
         { "wait-shown card 100", "failed: 'card' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
-        { "expect-alpha btn 1", "" },
-        { "expect-alpha btn 0.3", "line 1: expect-alpha failed: alpha of 'btn' is 1.00" },
         // A URL from "/" is taken from the run's server.
         { "expect-opened-url /#karya\nexpect-opened-url https://example.org/", "" },
         { "expect-opened-url /", "failed: the browser was not asked for http://127.0.0.1:9/ (asked for: "
                                  "https://example.org/ http://127.0.0.1:9/#karya)" },
+        // expect-colour looks at every pixel of its box.
+        { "expect-colour 11 0 100 100 1E3A5F\nexpect-colour 0 21 1280 699 1e3a5f", "" },
+        { "expect-colour 0 0 100 100 1E3A5F",
+          "line 1: expect-colour failed: 1 pixels of the box are not 1E3A5F (one is 1D395D)" },
+        { "expect-colour 0 0 10 10 1E3A5", "failed: colour '1E3A5' is not RRGGBB" },
+        { "expect-colour 0 0 10 10 GG0000", "failed: colour 'GG0000' is not RRGGBB" },
+        { "expect-colour 1300 0 10 10 1E3A5F", "failed: the box lies outside the stage" },
+        // A watched frame that showed the bare stage fails the step it came in.
+        { "wait 100\nwatch-frames on\nwait 100\nwatch-frames off",
+          "line 3: wait failed: watched frame 1 showed the bare stage" },
+        // A named object's own text, exactly, and its own alpha.
+        { "expect-field btn \"\"\nexpect-alpha btn 1.005", "" },
+        { "expect-field btn Budi", "line 1: expect-field failed: text of 'btn' is \"\"" },
+        { "expect-alpha btn 0.5", "line 1: expect-alpha failed: alpha of 'btn' is 1.000" },
+        { "expect-alpha nothere 1", "line 1: expect-alpha failed: no visible object named 'nothere'" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         FakeHost host;
+        host.faultAtFrame = 5;
         Outcome o = run(host, c.script);
         EXPECT_EQ(o.status, *c.failure ? 1 : 0) << o.err;
         EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
@@ -325,6 +363,21 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
     FakeHost waited;
     EXPECT_EQ(run(waited, "wait-picture image/a.png 100").status, 1);
     EXPECT_EQ(waited.frames, 3); // 33 + 34 + 33 ms
+}
+
+// The stand-in server is stopped and started through the host; a run that cannot says so.
+TEST(DriveSteps, ServerStepsSwitchTheServerThroughTheHost) {
+    FakeHost host;
+    Outcome o = run(host, "server down\nserver up");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(host.log, (std::vector<std::string> { "server down", "server up" }));
+    EXPECT_EQ(parseScript("server sideways").error, "line 1: wrong arguments for 'server' (usage: server STATE)");
+
+    FakeHost fixed;
+    fixed.serverSwitches = false;
+    o = run(fixed, "server down");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 1: server failed: this run cannot stop or start its server"), std::string::npos) << o.err;
 }
 
 // The app's exit request is reported once, after the step that saw it first.

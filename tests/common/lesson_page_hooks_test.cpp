@@ -189,3 +189,27 @@ TEST(LessonPageExit, TargetAndRateOrAlphaOnly) {
         EXPECT_EQ(rig.finishes.size(), 1u);
     }
 }
+
+// A page clock that starts with the first narration starts when that narration is played, even
+// when the sound output gives it no channel; a stretched background with a fade rate eases in.
+TEST(LessonPageTimed, TheFirstNarrationStartsTheClockAndABackgroundCanEaseIn) {
+    LessonRig rig;
+    auto spec = twoCards();
+    spec.stretched = { "image/bg.png", 0.045f, BackgroundFade::Eased };
+    spec.pageClock = PageClockStart::FirstNarration;
+    spec.endRule = EndRule::None;
+    spec.rows = { { "m11_showA", 300, { "m11_a" }, Entrance::SlideX, -90, 0.1f, -1, -1, CueClock::Timed } };
+    auto page = rig.build(spec);
+    ASSERT_TRUE(rig.pictures.complete("bg.png", 640, 360));
+    loadBoth(rig);
+    rig.frame();
+    EXPECT_NEAR(page->background()->alpha(), 0.045, 1e-6);
+    rig.frame();
+    EXPECT_NEAR(page->background()->alpha(), 1 - 0.955 * 0.955, 1e-6);
+    EXPECT_FLOAT_EQ(page->background()->scaleX(), 2);
+    rig.runFor(1000);
+    EXPECT_FALSE(page->rowFired("m11_showA")) << "nothing before the narration";
+    ASSERT_TRUE(rig.sounds.complete("materi11.mp3", 60000, true)); // refused by the sound output
+    rig.runFor(300);
+    EXPECT_TRUE(page->rowFired("m11_showA"));
+}

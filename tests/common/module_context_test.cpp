@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "LessonRig.h"
+#include "LoopWait.h"
 #include "common/module/CarriedSounds.h"
 #include "common/module/ContentFolderFiles.h"
 #include "platform/desktop/FilePicker.h"
@@ -244,17 +245,36 @@ struct SampleSounds final : SoundSource {
         return fake.loadSound(path, std::move(done), std::move(failed));
     }
     std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int rate) override {
-        return fromSamples(mono, rate, "pcm");
-    }
-    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int rate, const std::string& name) override {
         asked.push_back({ mono.size(), rate });
-        names.push_back(name);
         const int64_t ms = static_cast<int64_t>(mono.size()) * 1000 / rate;
         return std::make_shared<FakeSound>(fake.clock, ms, false, fake.channels);
     }
-    std::vector<std::string> names;
+    std::shared_ptr<ContentSound> fromSamples(std::span<const int16_t> mono, int rate,
+                                              const std::string& name) override {
+        names.push_back(name);
+        return fromSamples(mono, rate);
+    }
+    // A sound that plays at once: it is its own load handle.
+    struct Open final : OpenSound {
+        explicit Open(SampleSounds& owner) : owner(owner) {}
+        std::shared_ptr<SoundChannel> play(double at, int loops, double volume) override {
+            return FakeSound(owner.fake.clock, 1000, false, owner.fake.channels).play(at, loops, volume);
+        }
+        void close() override { closed = true; }
+        SampleSounds& owner;
+        bool closed { false };
+    };
+    std::shared_ptr<OpenSound> openSound(const std::string& path, Failed failed) override {
+        opened.push_back(path);
+        lastFailed = std::move(failed);
+        return lastOpen = std::make_shared<Open>(*this);
+    }
     FakeSounds fake;
     std::vector<std::pair<size_t, int>> asked;
+    std::vector<std::string> names;
+    std::vector<std::string> opened;
+    Failed lastFailed;
+    std::shared_ptr<Open> lastOpen;
 };
 
 } // namespace
@@ -285,13 +305,24 @@ TEST(ModuleContext, CarriedSoundsComeFromTheModulesOwnFileAndStopWithTheScope) {
     auto channel = song->play(0, 999, 0.2);
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(context.carriedSound({}), nullptr);
-    // Named, its channels say which carried sound they play.
-    ASSERT_NE(context.carriedSound(lagu, "lagu"), nullptr);
-    EXPECT_EQ(sounds.names, (std::vector<std::string> { "pcm", "carried:lagu" }));
+    EXPECT_NE(context.carriedSound(lagu, "lagu"), nullptr);
+    EXPECT_EQ(sounds.names, std::vector<std::string> { "carried:lagu" });
+
+    // A content-store sound that plays at once: its channel and its load close with the scope.
+    auto open = context.openSound("audio/bg_materi.mp3", [](const std::string&) {});
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(sounds.opened, std::vector<std::string> { "audio/bg_materi.mp3" });
+    auto openChannel = open->play(0, 9999, 0.2);
+    ASSERT_NE(openChannel, nullptr);
     scope.close();
     EXPECT_TRUE(sounds.fake.channels.at(0)->stopped);
+    EXPECT_TRUE(sounds.fake.channels.back()->stopped);
+    EXPECT_TRUE(sounds.lastOpen->closed);
     EXPECT_EQ(context.carriedSound(lagu), nullptr);
     EXPECT_EQ(song->play(0, 1, 1), nullptr);
+    EXPECT_EQ(open->play(0, 1, 1), nullptr);
+    EXPECT_EQ(context.openSound("audio/bg_materi.mp3", [](const std::string&) {}), nullptr);
+    EXPECT_EQ(sounds.opened.size(), 1u);
 }
 
 namespace {

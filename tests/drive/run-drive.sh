@@ -6,7 +6,8 @@
 #   #@ store empty|complete|marker|complete-except PATH
 #                                content store before the start (default empty; marker = only the
 #                                main menu background)
-#   #@ server up|down            the stand-in server serves the pack (default) or nothing listens
+#   #@ server up|down            the stand-in server serves the pack (default) or nothing listens;
+#                                the steps "server down" and "server up" stop and start it mid-run
 #   #@ fault PATH=MODE           a fault of the stand-in server (velunta-devserver lists the modes)
 #   #@ manifest VARIANT          a broken manifest variant of the stand-in server
 #   #@ reply PATH=FILE           the stand-in server answers PATH with FILE's bytes (FILE beside the
@@ -37,7 +38,9 @@ fixtures=$(realpath -m "$2")
 script=$(realpath -m "$3")
 work=$(mktemp -d /tmp/velunta-drive-run-XXXXXX)
 server_pid=""
+supervisor_pid=""
 cleanup() {
+  if [ -n "$supervisor_pid" ]; then kill "$supervisor_pid" 2>/dev/null || true; wait "$supervisor_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -98,26 +101,53 @@ while read -r r; do
 done < <(directive reply)
 grep -q "^#@ moderate" "$script" && args+=(--moderate)
 
+# Starts the stand-in server on port $1 and waits until it serves; sets server_pid.
+start_server() {
+  local before
+  before=$(wc -l <"$work/server.log")
+  "$install/velunta-devserver" --pack "$pack" --data "$work/data" --port "$1" --log "$work/requests.log" \
+    "${args[@]}" \
+    >>"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 50); do
+    if tail -n +$((before + 1)) "$work/server.log" | grep -q "serving"; then return 0; fi
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+  return 1
+}
+# Stops the server at once, as a crash or a pulled cable would (its kept-alive connections break
+# too), and waits until it has let go of its port (also when another shell started it and only
+# that one can reap it: a zombie holds no socket). What it stored is committed already.
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill -KILL "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    for _ in $(seq 250); do
+      [ -e "/proc/$server_pid" ] || break
+      grep -q '^[0-9]* ([^)]*) Z' "/proc/$server_pid/stat" 2>/dev/null && break
+      sleep 0.02
+    done
+  fi
+  server_pid=""
+}
+
 url=""
+: >"$work/requests.log"
+: >"$work/server.log"
 if [ "$server_mode" = "up" ]; then
   for _ in $(seq 20); do
     port=$((20000 + RANDOM % 20000))
-    : >"$work/requests.log"
-    "$install/velunta-devserver" --pack "$pack" --data "$work/data" --port "$port" --log "$work/requests.log" \
-      "${args[@]}" \
-      >"$work/server.log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 50); do
-      if grep -q "serving" "$work/server.log"; then url="http://127.0.0.1:$port"; break; fi
-      kill -0 "$server_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$url" ] && break
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=""
+    if start_server "$port"; then url="http://127.0.0.1:$port"; break; fi
   done
   [ -n "$url" ] || { echo "run-drive: the stand-in server did not come up"; cat "$work/server.log"; exit 1; }
+elif grep -q "^server " "$script"; then
+  # Down for now, on a port the script's "server up" step starts it on.
+  port=$((20000 + RANDOM % 20000))
+  url="http://127.0.0.1:$port"
 else
   # A loopback port with nothing listening: every request is refused at once.
   url="http://127.0.0.1:9"
@@ -145,6 +175,32 @@ if [ -n "$works" ]; then
       --data-urlencode "cover_url=$cover" "$url/server_api/lho/save_lho.php"
   done
   : >"$work/requests.log"
+# The script's "server down" and "server up" steps: the driver writes the wanted state into
+# control/want, and this loop stops or starts the server on the same port with the same data and
+# log, then writes control/state.
+control="$work/control"
+mkdir -p "$control"
+supervisor_pid=""
+if grep -q "^server " "$script"; then
+  state=$([ -n "$server_pid" ] && echo up || echo down)
+  echo "$state" >"$control/state"
+  (
+    trap 'stop_server; exit 0' TERM
+    while :; do
+      want=$(cat "$control/want" 2>/dev/null || echo "$state")
+      if [ "$want" != "$state" ]; then
+        if [ "$want" = down ]; then stop_server; state=down
+        elif start_server "$port"; then state=up
+        else state=failed; fi
+        echo "$state" >"$control/state.new" && mv "$control/state.new" "$control/state"
+      fi
+      sleep 0.02
+    done
+  ) &
+  supervisor_pid=$!
+  # The loop owns the server from here on (and this shell says nothing when it is killed).
+  [ -n "$server_pid" ] && disown "$server_pid" 2>/dev/null || true
+  server_pid=""
 fi
 
 while read -r e; do [ -n "$e" ] && export "${e?}"; done < <(directive env)
@@ -152,7 +208,7 @@ shots="$install/../drive-shots/$(basename "$script" .drive)"
 rm -rf "$shots"
 mkdir -p "$shots"
 (cd "$shots" && "$install/velunta-drive" --install "$module_install" --storage "$work/store" --server "$url" \
-  --server-log "$work/requests.log" --files "$work/files" --draw-every 15 "$script")
+  --server-log "$work/requests.log" --server-control "$control" --files "$work/files" --draw-every 15 "$script")
 if grep -q "^#@ check-store" "$script"; then
   diff -r "$content" "$work/store/content"
   echo "run-drive: the store matches the pack"

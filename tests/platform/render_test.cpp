@@ -113,6 +113,34 @@ TEST_F(RenderTest, InvisibleObjectsAndTheirChildrenAreNotDrawn) {
     EXPECT_TRUE(near(5, 5, { 255, 255, 255 }));
 }
 
+// A held stage keeps the picture last drawn beneath the tree in place of its colour: a screen
+// taken down leaves the one before it in view, under whatever is drawn meanwhile.
+TEST_F(RenderTest, HeldStageKeepsTheLastPictureBeneathTheTree) {
+    auto screen = std::make_shared<Bitmap>(solidPicture(Stage::WIDTH, Stage::HEIGHT, RED));
+    stage->addChild(screen);
+    draw();
+    stage->setLastPictureHeld(true);
+    stage->removeChild(screen.get());
+    auto button = std::make_shared<Bitmap>(solidPicture(10, 10, BLUE));
+    stage->addChild(button);
+    EXPECT_TRUE(renderer().renderFrame(*stage));
+    draw();
+    EXPECT_TRUE(near(100, 100, { 255, 0, 0 }));
+    EXPECT_TRUE(near(5, 5, { 0, 0, 255 }));
+    button->setX(50); // still drawn over the held picture as it changes
+    draw();
+    EXPECT_TRUE(near(5, 5, { 255, 0, 0 }));
+    EXPECT_TRUE(near(55, 5, { 0, 0, 255 }));
+
+    // Released: the stage's own colour where the tree draws nothing, at once.
+    stage->setLastPictureHeld(false);
+    EXPECT_TRUE(renderer().renderFrame(*stage));
+    std::string error;
+    ASSERT_TRUE(renderer().readStagePixels(pixels, error)) << error;
+    EXPECT_TRUE(near(100, 100, { 255, 255, 255 }));
+    EXPECT_TRUE(near(55, 5, { 0, 0, 255 }));
+}
+
 TEST_F(RenderTest, PictureWithTooFewPixelsIsSkipped) {
     auto broken = std::make_shared<Picture>();
     broken->width = 100;

@@ -302,3 +302,68 @@ TEST(ModuleLibrary, MakesClipsByClassName) {
     EXPECT_EQ(lib.createClip("Broken"), nullptr);
     EXPECT_EQ(lib.createSound("Nothing"), nullptr);
 }
+
+// A form in the manner of the quizzes': a library clip placed on one frame of the module's
+// timeline, resting stopped on frame 1, sent to a frame of its own by the parent's script, whose
+// click handler (running inside the clip) moves the parent to a label whose frame drops the form.
+// Every script runs once per arrival, and the clip lives until its handler has returned.
+TEST(ClipSpans, ANestedFormMovesItsParentFromItsOwnClickHandler) {
+    std::vector<std::string> log;
+    ModuleLibrary lib;
+    TimelineBuilder form(12);
+    form.script(1, [&](Clip& c) {
+        log.push_back("form rests");
+        c.stop();
+    });
+    form.place("startBtn", 12, 12, [] { return std::make_shared<Container>(); });
+    form.script(10, [&](Clip& c) {
+        log.push_back("form closed");
+        c.stop();
+    });
+    form.script(12, [&](Clip& c) { log.push_back("form open " + std::string(c.isPlaying() ? "playing" : "stopped")); });
+    lib.addClip("loginMC_3", form.build());
+
+    ClipPtr root;
+    TimelineBuilder b(4);
+    b.label(3, "soal").label(4, "ending");
+    b.place("loginMC", 2, 2, [&]() -> DisplayObjectPtr { return lib.createClip("loginMC_3"); });
+    b.place("jawaban", 3, 4, [] { return std::make_shared<Clip>(); });
+    b.script(2, [&](Clip& c) {
+        c.stop();
+        log.push_back("identity");
+        static_cast<Clip*>(c.getChildByName("loginMC"))->gotoAndStop(10);
+    });
+    b.script(3, [&](Clip& c) {
+        log.push_back("soal " + std::string(c.isPlaying() ? "playing" : "stopped"));
+        c.stop();
+    });
+    b.script(4, [&](Clip&) { log.push_back("ending"); });
+    root = std::make_shared<Clip>(b.build());
+    root->tick();
+    root->tick();
+    auto* login = static_cast<Clip*>(root->getChildByName("loginMC"));
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->currentFrame(), 10);
+    login->gotoAndStop(12);
+    std::weak_ptr<DisplayObject> alive = login->weak_from_this();
+    DisplayObject* start = login->getChildByName("startBtn");
+    ASSERT_NE(start, nullptr);
+    bool stillThere = false;
+    start->addEventListener(events::CLICK, [&](Event&) {
+        login->gotoAndStop(11);
+        root->gotoAndPlay("soal"); // the move plays on; the frame's script stops it
+        stillThere = !alive.expired() && login->currentFrame() == 11;
+    });
+    start->dispatchEvent(events::CLICK);
+    EXPECT_TRUE(stillThere);
+    EXPECT_TRUE(alive.expired()) << "the form goes with its frame once its handler has returned";
+    EXPECT_EQ(root->currentFrame(), 3);
+    EXPECT_FALSE(root->isPlaying());
+    // The answer clip on frames 3 and 4 stays the same object across the move to "ending".
+    DisplayObject* jawaban = root->getChildByName("jawaban");
+    root->gotoAndStop("ending");
+    EXPECT_EQ(root->getChildByName("jawaban"), jawaban);
+    root->gotoAndStop("ending");
+    EXPECT_EQ(log, (std::vector<std::string> { "form rests", "identity", "form closed", "form open stopped",
+                                               "soal playing", "ending" }));
+}

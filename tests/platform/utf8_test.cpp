@@ -64,3 +64,22 @@ TEST(Utf8, CountsUtf16CodeUnits) {
     // An encoded surrogate is ill-formed: it never turns into a lone code unit.
     EXPECT_EQ(Utf8::toUtf16("\xED\xA0\x80"), (std::u16string { 0xFFFD, 0xFFFD, 0xFFFD }));
 }
+
+TEST(Utf8, TrimsUnicodeWhiteSpaceAtBothEndsOnly) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        { "", "" },
+        { " \t\r\n", "" },
+        { " 123 ", "123" },
+        { "\xC2\xA0" "Budi Santoso\xE3\x80\x80", "Budi Santoso" },   // no-break and ideographic space
+        { "\xE2\x80\x83X IPA 1\xE2\x80\xA8", "X IPA 1" },             // em space, line separator
+        { "\xEF\xBB\xBFSMA  Negeri\t1\n", "SMA  Negeri\t1" },          // inner white space stays
+        { "\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a" },                    // a zero-width space is not white
+        { "\x85" "a", "\x85" "a" },                                   // a stray byte is not U+0085
+        { "\xC2\x85" "a\xC2\x85", "a" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8::trim(c.in), c.out) << c.in;
+}

@@ -358,12 +358,24 @@ TEST_F(WindowTest, WindowDrawsTheStageAndMapsThePointerByItsSize) {
     pump.handle(mouseButton(SDL_MOUSEBUTTONUP, 320, 180));
     EXPECT_EQ(clicks, 1);
 
-    // A size change redraws the stretched stage although the tree did not change.
+    // The new size is drawn although the tree did not change, also before any event says so (a
+    // window manager resizing a window SDL already took for that size sends none), and for a few
+    // frames: a GL driver may take the new size for its buffers only once a frame was shown at it.
+    EXPECT_TRUE(window->renderer().renderFrame(stage));
+    EXPECT_TRUE(window->renderer().renderFrame(stage));
     SDL_Event e {};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     pump.handle(e);
+    int draws = 0;
+    while (draws < 10 && window->renderer().renderFrame(stage))
+        ++draws;
+    EXPECT_LT(draws, 10);
+    // An exposed window is drawn again, once.
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    pump.handle(e);
     EXPECT_TRUE(window->renderer().renderFrame(stage));
+    EXPECT_FALSE(window->renderer().renderFrame(stage));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -187,6 +188,16 @@ struct StartupRun {
     void settle() {
         for (int i = 0; i < 1000; ++i)
             loop.runCompletions();
+    }
+    // Whether the indicator, shown now, is still shown 1 ms before `ms` have passed and hidden at `ms`.
+    bool indicatorShownFor(int64_t ms) {
+        bool shownBefore = view.indicatorShown;
+        clock.advance(ms - 1);
+        loop.runTurn();
+        shownBefore = shownBefore && view.indicatorShown;
+        clock.advance(1);
+        loop.runTurn();
+        return shownBefore && !view.indicatorShown;
     }
 };
 
@@ -406,14 +417,43 @@ TEST(ContentDownloader, AllReadyShowsFor1500MsThenHides) {
     run.start();
     EXPECT_EQ(run.view.firstScreen, 1);
     EXPECT_EQ(run.view.indicatorTexts, (Strings { "\u2713 Semua materi siap" }));
-    EXPECT_TRUE(run.view.indicatorShown);
-    run.clock.advance(1499);
-    run.loop.runTurn();
-    EXPECT_TRUE(run.view.indicatorShown);
-    run.clock.advance(1);
-    run.loop.runTurn();
-    EXPECT_FALSE(run.view.indicatorShown);
+    EXPECT_TRUE(run.indicatorShownFor(ContentDownloader::ALL_READY_MS));
     EXPECT_EQ(run.content.requests.size(), 1u);
+}
+
+TEST(ContentDownloader, TheFinishNoticeCountsTheFilesStillMissing) {
+    EXPECT_EQ(ContentDownloader::finishText(0), "\u2713 Semua materi siap");
+    EXPECT_EQ(ContentDownloader::finishText(1), "\u26A0 1 materi belum terunduh");
+    EXPECT_EQ(ContentDownloader::finishText(231), "\u26A0 231 materi belum terunduh");
+
+    // The server gone after the first files: a boot file and two background files fail. The
+    // percentage still runs to its end; the last text says what is missing, for the same 1500 ms.
+    StartupRun run;
+    run.content.serveManifest(
+        manifestOf({ "image/menu/a.png", "image/menu/b.png", "audio/x1.mp3", "audio/x2.mp3", "audio/x3.mp3" }));
+    run.content.serve("image/menu/a.png", "A");
+    run.content.serve("audio/x1.mp3", "11");
+    run.start();
+    EXPECT_EQ(run.view.firstScreen, 1);
+    EXPECT_EQ(run.downloader->missingCount(), 3);
+    ASSERT_GE(run.view.indicatorTexts.size(), 2u);
+    EXPECT_EQ(run.view.indicatorTexts[run.view.indicatorTexts.size() - 2], "\u2193 Menyiapkan materi... 66%");
+    EXPECT_EQ(run.view.indicatorTexts.back(), "\u26A0 3 materi belum terunduh");
+    EXPECT_EQ(std::count(run.view.indicatorTexts.begin(), run.view.indicatorTexts.end(), "\u2713 Semua materi siap"),
+              0);
+    EXPECT_TRUE(run.indicatorShownFor(ContentDownloader::ALL_READY_MS));
+
+    // The next start plans the three again, and with them all in place ends ready.
+    StartupRun next;
+    next.content.store = run.content.store;
+    next.content.serveManifest(
+        manifestOf({ "image/menu/a.png", "image/menu/b.png", "audio/x1.mp3", "audio/x2.mp3", "audio/x3.mp3" }));
+    for (const char* p : { "image/menu/b.png", "audio/x2.mp3", "audio/x3.mp3" })
+        next.content.serve(p, "late");
+    next.start();
+    EXPECT_EQ(next.downloader->downloadList(), (Strings { "image/menu/b.png" }));
+    EXPECT_EQ(next.downloader->backgroundList(), (Strings { "audio/x2.mp3", "audio/x3.mp3" }));
+    EXPECT_EQ(next.view.indicatorTexts.back(), "\u2713 Semua materi siap");
 }
 
 TEST(ContentDownloader, BrokenTransferAndFailedSaveLeaveTheFileMissing) {
@@ -430,7 +470,8 @@ TEST(ContentDownloader, BrokenTransferAndFailedSaveLeaveTheFileMissing) {
     EXPECT_EQ(run.content.store.count("audio/x2.mp3"), 0u);
     // An empty body is a file like any other.
     EXPECT_EQ(run.content.store.count("audio/x3.mp3"), 1u);
-    EXPECT_EQ(run.view.indicatorTexts.back(), "\u2713 Semua materi siap");
+    // Neither counts as ready.
+    EXPECT_EQ(run.view.indicatorTexts.back(), "\u26A0 2 materi belum terunduh");
 
     // The next start plans the two missing files again.
     StartupRun next;

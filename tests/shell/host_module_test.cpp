@@ -66,6 +66,33 @@ TEST_F(HostTest, IntroHasNoBackButtonAndItsHomeEventShowsTheMainMenuThenLaterMod
     EXPECT_FALSE(shell.screens->mainMenu().menuLayer()->visible());
 }
 
+// The menu a module replaces stays drawn until the module draws something of its own; a module
+// closed before that ends the hold too.
+TEST_F(HostTest, TheScreenIsHeldUntilTheOpenedModuleDraws) {
+    showMainMenu();
+    Container* page = nullptr;
+    shell.modulesSource.files["modules/profil.so"] = [&](Container& root, FakeModules::Run&) {
+        auto p = std::make_shared<Container>();
+        root.addChild(p);
+        page = p.get();
+    };
+    ASSERT_TRUE(shell.clickNamed("btnProfil"));
+    ASSERT_FALSE(shell.holds.empty());
+    EXPECT_EQ(shell.holds.back(), "MODULE profil");
+    EXPECT_FALSE(shell.holdReady());
+    shell.turns(3);
+    ASSERT_TRUE(host().moduleIsLoaded());
+    EXPECT_FALSE(shell.holdReady()) << "loaded, but its page draws nothing yet";
+    ASSERT_NE(page, nullptr);
+    page->addChild(std::make_shared<Box>(1280, 720, "Bitmap"));
+    EXPECT_TRUE(shell.holdReady());
+
+    host().openModule("profil", "MAIN_MENU");
+    EXPECT_FALSE(shell.holdReady());
+    host().onModuleBack();
+    EXPECT_TRUE(shell.holdReady());
+}
+
 TEST_F(HostTest, ModulesThatCannotOpenShowTheModulPopupAboveTheReturnPage) {
     struct Case {
         const char* name;

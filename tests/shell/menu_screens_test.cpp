@@ -52,6 +52,10 @@ TEST_F(MenuTest, TheMainMenuWaitsForAllEighteenAndShowsThemInOneFrame) {
     shell.turns(5);
     EXPECT_EQ(menu().loadedMenuCount(), 17);
     EXPECT_FALSE(menu().menuReady());
+    // What was on show stays drawn until the menu shows.
+    ASSERT_FALSE(shell.holds.empty());
+    EXPECT_EQ(shell.holds.back(), "menuLayer");
+    EXPECT_FALSE(shell.holdReady());
     auto* profil = menu().holder("btnProfil");
     EXPECT_FALSE(profil->visible());
     shell.clickAt(465, 395);
@@ -59,6 +63,7 @@ TEST_F(MenuTest, TheMainMenuWaitsForAllEighteenAndShowsThemInOneFrame) {
     shell.kit.release("image/menu/dekorasi_daun.png");
     shell.turns(1);
     ASSERT_TRUE(menu().menuReady());
+    EXPECT_TRUE(shell.holdReady());
     for (auto& c : menu().menuLayer()->children())
         EXPECT_TRUE(c->visible() && c->alpha() == 1) << c->name();
     EXPECT_EQ(menu().holder("papanPesan")->getBounds(nullptr).isEmpty(), true);
@@ -179,6 +184,25 @@ TEST_F(MenuTest, MateriIntiRevealsOnlyWhenAllSettleAndReloadsOnlyWhenEnteredFrom
     shell.turns();
     EXPECT_EQ(shell.kit.loadsStarted - before, 13);
     EXPECT_FALSE(shell.named("materiBtnLKPD")->getBounds(nullptr).isEmpty());
+}
+
+// A menu whose pictures show as they load keeps the screen before it drawn until its background
+// (its first, lowest picture) is in; the others then appear over it.
+TEST_F(MenuTest, AMenuShownPictureByPictureHoldsTheScreenOnlyUntilItsBackgroundIsIn) {
+    shell.screens->showMenu();
+    shell.turns();
+    const std::string background = "image/menu_pendahuluan/bg_pendahuluan.png";
+    shell.kit.held.insert(background);
+    shell.kit.held.insert("image/menu_pendahuluan/btn_motivasi.png");
+    shell.clickNamed("btnPendahuluan");
+    ASSERT_FALSE(shell.holds.empty());
+    EXPECT_EQ(shell.holds.back(), "pendahuluanMenuLayer");
+    shell.turns();
+    EXPECT_FALSE(shell.holdReady());
+    shell.kit.release(background);
+    shell.turns();
+    EXPECT_TRUE(shell.holdReady());
+    EXPECT_FALSE(shell.named("pendahuluanBtnMotivasi")->visible());
 }
 
 TEST_F(MenuTest, MusicCarriesThroughPendahuluanStopsAfterAClosingModuleAndRestartsOnTheMainMenu) {

@@ -34,8 +34,15 @@ inline void writeToneMp3(const std::filesystem::path& file, double seconds) {
 class ShellRigBase : public ShellContext {
 public:
     int indicatorRaises { 0 };
+    // The screen holds asked for, by what they wait for, and the test of the last one.
+    std::vector<std::string> holds;
+    std::function<bool()> holdReady;
 
     void bringDownloadIndicatorToFront() override { ++indicatorRaises; }
+    void holdScreen(const std::string& what, std::function<bool()> ready) override {
+        holds.push_back(what);
+        holdReady = std::move(ready);
+    }
 
     DisplayObject* named(const std::string& name) { return mainContainer().childByNameDeep(name); }
     // The topmost child of Main.

@@ -424,7 +424,7 @@ TEST_F(StartupTest, OnlyAWholeReplyIsSavedAndTheNextFileStillArrives) {
             EXPECT_EQ(fs::file_size(stored(bad)), 0u);
         }
         EXPECT_EQ(readFile(stored(next)), pack.bytesOf(next));
-        EXPECT_EQ(run.indicator.back(), "\u2713 Semua materi siap");
+        EXPECT_EQ(run.indicator.back(), c.saved ? "\u2713 Semua materi siap" : "\u26A0 1 materi belum terunduh");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "DevServer.h"
 #include "SchoolApi.h"
+#include "SchoolRows.h"
 #include "SchoolStore.h"
 #include "ToolsTestSupport.h"
 #include "platform/net/UrlEncoding.h"
@@ -117,21 +118,7 @@ class SchoolServerRig : public testing::Test {
     static nlohmann::json refusal(const std::string& error) { return {{"success", false}, {"error", error}}; }
 
     // Rows of a table, read beside the server as any SQLite client would.
-    int64_t rows(const std::string& table) {
-        sqlite3* db = nullptr;
-        int64_t count = -1;
-        if (sqlite3_open_v2((dataDir() / SchoolStore::DATABASE_FILE).c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            std::string sql = "SELECT COUNT(*) FROM " + table;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                count = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return count;
-    }
+    int64_t rows(const std::string& table) { return schoolRows(dataDir(), table); }
 
     std::filesystem::path m_root;
     std::unique_ptr<SchoolStore> m_store;

@@ -89,6 +89,14 @@ TEST_F(DevServerTest, ServesExactBytesWithContentLengthOnOneKeptAliveConnection)
     }
 }
 
+TEST_F(DevServerTest, SaysWhatItIsAndWhichPackItServes)
+{
+    start();
+    Fetched f = TestClient().get(url(DevServer::IDENTITY_PATH));
+    EXPECT_EQ(f.status, 200);
+    EXPECT_EQ(f.body, "velunta-devserver\npack " + fs::canonical(m_pack).string() + "\n");
+}
+
 TEST_F(DevServerTest, AbsentAndEscapingPathsGet404)
 {
     start();

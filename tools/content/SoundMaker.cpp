@@ -134,6 +134,24 @@ std::vector<float> SoundMaker::effect(const std::string& name, int rate) {
         out.assign(size_t(rate * 0.6), 0.0f);
         addTone(out, rate, 0, 0.6, noteHz(15), 0.5, 6);
         addTone(out, rate, 0.08, 0.52, noteHz(22), 0.3, 6);
+    } else if (name == "right") {
+        // Two bright notes going up.
+        out.assign(size_t(rate * 0.8), 0.0f);
+        addTone(out, rate, 0, 0.35, noteHz(7), 0.45, 5);
+        addTone(out, rate, 0.14, 0.66, noteHz(14), 0.45, 4);
+    } else if (name == "wrong") {
+        // Two low notes going down, a little rough.
+        out.assign(size_t(rate * 0.7), 0.0f);
+        addTone(out, rate, 0, 0.3, noteHz(-14), 0.5, 3);
+        addTone(out, rate, 0, 0.3, noteHz(-13), 0.25, 3);
+        addTone(out, rate, 0.26, 0.44, noteHz(-19), 0.5, 3);
+        addTone(out, rate, 0.26, 0.44, noteHz(-18), 0.25, 3);
+    } else if (name == "fanfare") {
+        // A rising chord, held.
+        out.assign(size_t(rate * 1.6), 0.0f);
+        const int steps[] = { 3, 7, 10, 15 };
+        for (int i = 0; i < 4; ++i)
+            addTone(out, rate, i * 0.12, 1.6 - i * 0.12, noteHz(steps[i]), 0.22, 1.5);
     } else {
         out.assign(size_t(rate * 2.0), 0.0f);
         for (int i = 0; i < 4; ++i)

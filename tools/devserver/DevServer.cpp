@@ -505,6 +505,11 @@ void DevServer::replyGenerated(httplib::Response& response, const Fault& fault, 
 
 void DevServer::installContentRoutes(httplib::Server& server)
 {
+    server.Get(IDENTITY_PATH, [this](const httplib::Request& request, httplib::Response& response) {
+        std::error_code ec;
+        fs::path pack = fs::weakly_canonical(m_pack_dir, ec);
+        reply(request, response, "velunta-devserver\npack " + (ec ? m_pack_dir : pack).string() + "\n", "text/plain");
+    });
     server.Get(MANIFEST_PATH, [this](const httplib::Request& request, httplib::Response& response) {
         reply(request, response, readFile(m_pack_dir / "struktur" / "manifest.json"), "application/json");
     });

@@ -38,6 +38,9 @@ public:
     static constexpr const char* HOST = "127.0.0.1";
     static constexpr const char* MANIFEST_PATH = "/struktur/manifest.json";
     static constexpr const char* CONTENT_PREFIX = "/struktur/content/";
+    // Says what answers on the port: "velunta-devserver", a line break, "pack " and the pack
+    // folder's canonical path, a line break. Scripts check it before they use a server they find.
+    static constexpr const char* IDENTITY_PATH = "/velunta-devserver";
     // A request body above this is refused with 413 without being kept.
     static constexpr size_t MAX_REQUEST_BODY = 8 * 1024 * 1024;
     // The records kept in memory are the latest that fit in this (the log file keeps them all).

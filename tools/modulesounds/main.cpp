@@ -4,7 +4,7 @@
 //
 //   NAME  speech  MS  WORDS        spoken Indonesian, padded with quiet to at least MS
 //   NAME  music   MS  SEED         a calm loop of exactly MS, its tune chosen by SEED
-//   NAME  effect  0   click|chime|closing
+//   NAME  effect  0   click|chime|right|wrong|fanfare|closing
 //
 // Writes OUT_DIR/NAME.pcm (mono 16-bit samples at CARRIED_SOUND_RATE) for each sound and
 // OUT_DIR/CarriedSounds.cpp, which links the samples into the module and defines
