@@ -17,8 +17,8 @@ namespace velunta::drive {
 
 RuntimeDriveHost::RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl,
                                    std::string filesDir)
-    : m_runtime(runtime), m_server_log_path(std::move(serverLogPath)), m_files_dir(std::move(filesDir)),
-      m_server_control(std::move(serverControl)) {
+    : m_runtime(runtime), m_server_log_path(std::move(serverLogPath)), m_server_control(std::move(serverControl)),
+      m_files_dir(std::move(filesDir)) {
     auto picker = std::make_unique<ScriptedFilePicker>(runtime.loop(), runtime.files());
     m_picker = picker.get();
     runtime.setFilePicker(std::move(picker));

@@ -175,6 +175,8 @@ if [ -n "$works" ]; then
       --data-urlencode "cover_url=$cover" "$url/server_api/lho/save_lho.php"
   done
   : >"$work/requests.log"
+fi
+
 # The script's "server down" and "server up" steps: the driver writes the wanted state into
 # control/want, and this loop stops or starts the server on the same port with the same data and
 # log, then writes control/state.
