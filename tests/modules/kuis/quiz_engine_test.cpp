@@ -164,9 +164,11 @@ TEST(QuizEngine, FeedbackGrowsInAndRunsOutOnTheSixtyFirstFrame) {
     rig.frames(50);
     EXPECT_EQ(rig.engine->hasil(), hasil) << "still shown 60 frames after the click";
     EXPECT_EQ(rig.question(), first);
-    rig.frame();
+    const std::string hasilName = hasil->name();
+    ASSERT_FALSE(hasilName.empty());
+    rig.frame(); // the clip is taken off and released at the end of this turn: no use of it after
     EXPECT_EQ(rig.engine->hasil(), nullptr);
-    EXPECT_EQ(hasil->parent(), nullptr);
+    EXPECT_EQ(rig.screen->childByNameDeep(hasilName), nullptr);
     EXPECT_NE(rig.question(), first);
     EXPECT_EQ(rig.engine->noSoal(), 1);
 }
