@@ -2,9 +2,7 @@
 // Fakes for the lesson page kit: pictures, sounds and files answered by the test, a module context
 // on them and a real scope, a manual clock driving the real event loop one frame per turn.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -181,18 +179,6 @@ public:
         return { "content/" + relativePath, true, 1, "file:///content/" + relativePath };
     }
 };
-
-// Turns the loop with real time passing (for servers and workers) until done(); false after 10 s.
-inline bool turnUntil(EventLoop& loop, const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        loop.waitForPost(5);
-        loop.runTurn();
-    }
-    return true;
-}
 
 // Captures the trace while it lives.
 struct TraceCapture {

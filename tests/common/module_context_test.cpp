@@ -208,7 +208,7 @@ TEST(ModuleContext, RequestsGoToTheSchoolDataServerAndCloseWithTheScope) {
     post.onComplete = [&](const HttpResponse& r) { status = r.status; };
     auto save = ctx.http().postForm("server_api/nilai_lho/save_diagnostik.php",
                                     { { "nis", "12" }, { "nilai", "80" } }, post);
-    ASSERT_TRUE(turnUntil(loop, [&] { return !reply.empty() && status != 0; }));
+    ASSERT_TRUE(waitFor(loop, [&] { return !reply.empty() && status != 0; }));
     EXPECT_EQ(reply, "{\"success\":true}");
     EXPECT_EQ(status, 200);
     {
@@ -228,7 +228,7 @@ TEST(ModuleContext, RequestsGoToTheSchoolDataServerAndCloseWithTheScope) {
     auto pending = ctx.http().get("server_api/lho/get_lho.php", counted);
     scope.stopAll();
     EXPECT_TRUE(pending);
-    ASSERT_TRUE(turnUntil(loop, [&] { return loop.pendingAsync() == 0; }));
+    ASSERT_TRUE(waitFor(loop, [&] { return loop.pendingAsync() == 0; }));
     loop.runTurn();
     EXPECT_EQ(late, 0);
     auto refused = ctx.http().get("server_api/lho/get_lho.php", counted);
@@ -392,7 +392,7 @@ TEST(ModuleContext, ServerPicturesAreFetchedThenDecoded) {
     auto missing = ctx.serverPictures().loadPicture(
         "server_api/lho/uploads/cover/none.png", [&](DisplayObjectPtr p) { shown = p; },
         [&](const std::string& e) { failure = e; });
-    ASSERT_TRUE(turnUntil(loop, [&] { return shown && !failure.empty(); }));
+    ASSERT_TRUE(waitFor(loop, [&] { return shown && !failure.empty(); }));
     EXPECT_EQ(decoder.decoded, std::vector<std::string> { "server_api/lho/uploads/cover/cover_1.png \x89PNG cover bytes" });
     EXPECT_NE(failure.find("404"), std::string::npos) << failure;
 
@@ -402,7 +402,7 @@ TEST(ModuleContext, ServerPicturesAreFetchedThenDecoded) {
         "server_api/lho/uploads/cover/cover_1.png", [&](DisplayObjectPtr p) { shown = p; },
         [&](const std::string& e) { failure = e; });
     scope.stopAll();
-    ASSERT_TRUE(turnUntil(loop, [&] { return loop.pendingAsync() == 0; }));
+    ASSERT_TRUE(waitFor(loop, [&] { return loop.pendingAsync() == 0; }));
     loop.runTurn();
     EXPECT_EQ(shown, nullptr);
     EXPECT_EQ(decoder.decoded.size(), 1u);

@@ -15,6 +15,7 @@
 #include "CoverPicture.h"
 #include "DevServer.h"
 #include "LessonRig.h"
+#include "LoopWait.h"
 #include "SchoolApi.h"
 #include "SchoolStore.h"
 #include "app/drive/ScriptedDesktop.h"
@@ -192,7 +193,7 @@ struct WorksheetRig : ::testing::Test {
         }
     }
     // Turns with real time passing for the server and the workers, until `done` (false after 10 s).
-    bool settleUntil(const std::function<bool()>& done) { return turnUntil(loop, done); }
+    bool settleUntil(const std::function<bool()>& done) { return waitFor(loop, done); }
     // Until nothing is in flight, nor started by what came back, for a few turns.
     void settle() {
         for (int quiet = 0; quiet < 3;) {
