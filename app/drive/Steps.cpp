@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "app/drive/DriveHost.h"
 #include "app/drive/StageQuery.h"
@@ -291,6 +293,41 @@ template <bool wanted> bool expectPlayingStep(StepRun& run, const StepArgs& a) {
     return run.fail((on ? "playing: " : "not playing: ") + a.text(0) + " (playing:" + list + ")");
 }
 
+// Exactly N channels of the path play: one piece of music, not two copies of it out of step.
+bool expectChannelsStep(StepRun& run, const StepArgs& a) {
+    auto playing = run.host.playingPaths();
+    const auto count = std::count(playing.begin(), playing.end(), a.text(0));
+    if (count == static_cast<long>(a.number(1)))
+        return true;
+    return run.fail(std::to_string(count) + " channels of " + a.text(0) + " play");
+}
+
+// Screenshots written by this run: the same pixels always give the same file, so comparing the
+// files compares what was on stage.
+bool expectShotsStep(StepRun& run, const StepArgs& a) {
+    const bool same = a.text(0) == "same";
+    std::vector<std::string> files = a.words(1), bytes;
+    files.insert(files.end(), a.words(2).begin(), a.words(2).end());
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return run.fail("no screenshot " + file);
+        bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        for (size_t j = i + 1; j < bytes.size(); ++j)
+            if ((bytes[i] == bytes[j]) != same)
+                return run.fail(files[i] + " and " + files[j] + (same ? " differ" : " are the same"));
+    return true;
+}
+
+bool expectCursorStep(StepRun& run, const StepArgs& a) {
+    const bool hand = run.host.stage().wantsHandCursor();
+    if (hand == (a.text(0) == "hand"))
+        return true;
+    return run.fail(std::string("the pointer shows ") + (hand ? "the hand" : "the arrow"));
+}
+
 // The time of a video's picture on show, within TOLERANCE seconds.
 bool expectVideoTimeStep(StepRun& run, const StepArgs& a) {
     std::string seen;
@@ -497,6 +534,13 @@ const StepTable& steps() {
           "a sound of content path PATH plays (a video: it plays and is not paused, with sound or without)",
           expectPlayingStep<true> },
         { "expect-not-playing", { text("PATH") }, "no sound of content path PATH plays", expectPlayingStep<false> },
+        { "expect-channels", { text("PATH"), number("N") },
+          "exactly N sound channels of content path PATH play (\"pcm\" for the sounds a module carries)",
+          expectChannelsStep },
+        { "expect-shots", { text("SAME|DIFFER").oneOf({ "same", "differ" }), text("FILE"), text("FILE").repeated() },
+          "the screenshots saved by shot are all alike, or each differs from every other", expectShotsStep },
+        { "expect-cursor", { text("HAND|ARROW").oneOf({ "hand", "arrow" }) },
+          "the pointer, where it is, shows the hand cursor or the plain arrow", expectCursorStep },
         { "expect-video-time", { number("S"), number("TOLERANCE") },
           "a video's picture on show is the one at S seconds, within TOLERANCE seconds", expectVideoTimeStep },
         { "expect-request", { httpMethod(), text("PATH"), field().repeated() },

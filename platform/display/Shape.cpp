@@ -109,6 +109,50 @@ void setColour(cairo_t* cr, uint32_t rgb, float alpha) {
                           std::clamp(alpha, 0.0f, 1.0f));
 }
 
+void setGradient(cairo_t* cr, const Gradient& g) {
+    cairo_pattern_t* pattern = g.kind == Gradient::Kind::Radial
+                                   ? cairo_pattern_create_radial(g.from.x, g.from.y, 0, g.from.x, g.from.y, g.radius)
+                                   : cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y);
+    for (const GradientStop& stop : g.stops)
+        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.offset, 0.0f, 1.0f),
+                                          ((stop.colour >> 16) & 0xFF) / 255.0, ((stop.colour >> 8) & 0xFF) / 255.0,
+                                          (stop.colour & 0xFF) / 255.0, std::clamp(stop.alpha, 0.0f, 1.0f));
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+// A curve as the points of short chords (about 2 px each, 4 to 128 of them): outlines, fills,
+// bounds and hit areas all follow the same points.
+void addCurve(std::vector<Point>& out, Point p0, Point c1, Point c2, Point p3) {
+    const float hull = std::hypot(c1.x - p0.x, c1.y - p0.y) + std::hypot(c2.x - c1.x, c2.y - c1.y) +
+                       std::hypot(p3.x - c2.x, p3.y - c2.y);
+    const int n = std::clamp(static_cast<int>(std::ceil(hull / 2)), 4, 128);
+    for (int i = 1; i <= n; ++i) {
+        const float t = static_cast<float>(i) / n, u = 1 - t;
+        const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        out.push_back({ a * p0.x + b * c1.x + c * c2.x + d * p3.x, a * p0.y + b * c1.y + c * c2.y + d * p3.y });
+    }
+}
+
+// The points a line or curve command adds after the pen (the last one is the new pen).
+std::vector<Point> segmentPoints(const Shape::Command& c, Point pen) {
+    using K = Shape::Command::Kind;
+    const float* v = c.v;
+    std::vector<Point> pts;
+    if (c.kind == K::LineTo) {
+        pts.push_back({ v[0], v[1] });
+    } else if (c.kind == K::CurveTo) {
+        // The quadratic curve as the cubic with the same shape.
+        Point q { v[0], v[1] }, end { v[2], v[3] };
+        addCurve(pts, pen, { pen.x + (q.x - pen.x) * 2 / 3, pen.y + (q.y - pen.y) * 2 / 3 },
+                 { end.x + (q.x - end.x) * 2 / 3, end.y + (q.y - end.y) * 2 / 3 }, end);
+    } else {
+        addCurve(pts, pen, { v[0], v[1] }, { v[2], v[3] }, { v[4], v[5] });
+    }
+    return pts;
+}
+
 // Where a hit test asks, and whether the drawn geometry covers it: a fill (transparent ones too)
 // or an outline at its width.
 struct Probe {
@@ -118,13 +162,15 @@ struct Probe {
 
 // Walks the commands: per filled group, the fill first and then its outlines. With a null cairo
 // context it only measures; with a probe it tests the geometry on `cr` instead of painting.
-Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr, Probe* probe = nullptr) {
+Rect paint(const std::vector<Shape::Command>& commands, const std::vector<Gradient>& gradients, cairo_t* cr,
+           Probe* probe = nullptr) {
     using K = Shape::Command::Kind;
     Rect bounds;
     bool any = false;
     bool filling = false;
     uint32_t fillColour = 0;
     float fillAlpha = 1;
+    const Gradient* fillGradient = nullptr;
     LineStyle line;
     std::vector<Figure> fills, strokes;
     Point pen;
@@ -142,7 +188,10 @@ Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr, Probe* prob
                 if (probe) {
                     probe->hit = probe->hit || cairo_in_fill(cr, probe->at.x, probe->at.y);
                 } else {
-                    setColour(cr, fillColour, fillAlpha);
+                    if (fillGradient)
+                        setGradient(cr, *fillGradient);
+                    else
+                        setColour(cr, fillColour, fillAlpha);
                     cairo_fill(cr);
                 }
             }
@@ -177,6 +226,12 @@ Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr, Probe* prob
             filling = true;
             fillColour = c.colour;
             fillAlpha = c.v[0];
+            fillGradient = nullptr;
+            break;
+        case K::GradientFill:
+            flush();
+            fillGradient = c.colour < gradients.size() ? &gradients[c.colour] : nullptr;
+            filling = fillGradient && !fillGradient->stops.empty();
             break;
         case K::EndFill:
             flush();
@@ -192,14 +247,16 @@ Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr, Probe* prob
             pen = { c.v[0], c.v[1] };
             havePath = false;
             break;
-        case K::LineTo: {
-            Point to { c.v[0], c.v[1] };
+        case K::LineTo:
+        case K::CurveTo:
+        case K::CubicTo: {
+            const std::vector<Point> to = segmentPoints(c, pen);
             if (filling) {
                 if (!havePath) {
                     fills.push_back({ K::LineTo, {}, { pen }, {} });
                     havePath = true;
                 }
-                fills.back().points.push_back(to);
+                fills.back().points.insert(fills.back().points.end(), to.begin(), to.end());
             }
             if (line.on) {
                 // Extend the last outline when it goes on from the pen in the same style.
@@ -208,12 +265,13 @@ Rect paint(const std::vector<Shape::Command>& commands, cairo_t* cr, Probe* prob
                               last->points.back().x == pen.x && last->points.back().y == pen.y &&
                               last->line.width == line.width && last->line.colour == line.colour &&
                               last->line.alpha == line.alpha;
-                if (extend)
-                    last->points.push_back(to);
-                else
-                    strokes.push_back({ K::LineTo, {}, { pen, to }, line });
+                if (!extend) {
+                    strokes.push_back({ K::LineTo, {}, { pen }, line });
+                    last = &strokes.back();
+                }
+                last->points.insert(last->points.end(), to.begin(), to.end());
             }
-            pen = to;
+            pen = to.back();
             break;
         }
         case K::Rect:
@@ -245,6 +303,10 @@ void Shape::add(Command c) {
 }
 
 void Shape::beginFill(uint32_t colour, float alpha) { add({ Command::Kind::BeginFill, { alpha }, colour }); }
+void Shape::beginGradientFill(Gradient gradient) {
+    m_gradients.push_back(std::move(gradient));
+    add({ Command::Kind::GradientFill, {}, static_cast<uint32_t>(m_gradients.size() - 1) });
+}
 void Shape::endFill() { add({ Command::Kind::EndFill, {}, 0 }); }
 void Shape::lineStyle(float thickness, uint32_t colour, float alpha) {
     if (std::isnan(thickness) || thickness < 0)
@@ -254,6 +316,10 @@ void Shape::lineStyle(float thickness, uint32_t colour, float alpha) {
 void Shape::lineStyle() { add({ Command::Kind::NoLine, {}, 0 }); }
 void Shape::moveTo(float x, float y) { add({ Command::Kind::MoveTo, { x, y }, 0 }); }
 void Shape::lineTo(float x, float y) { add({ Command::Kind::LineTo, { x, y }, 0 }); }
+void Shape::curveTo(float cx, float cy, float x, float y) { add({ Command::Kind::CurveTo, { cx, cy, x, y }, 0 }); }
+void Shape::cubicCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+    add({ Command::Kind::CubicTo, { c1x, c1y, c2x, c2y, x, y }, 0 });
+}
 void Shape::drawRect(float x, float y, float w, float h) { add({ Command::Kind::Rect, { x, y, w, h }, 0 }); }
 void Shape::drawRoundRect(float x, float y, float w, float h, float ew, float eh) {
     if (eh < 0 || std::isnan(eh))
@@ -267,6 +333,7 @@ void Shape::clear() {
     if (m_commands.empty())
         return;
     m_commands.clear();
+    m_gradients.clear();
     m_bounds_valid = false;
     m_raster_dirty = true;
     m_texture.reset();
@@ -275,7 +342,7 @@ void Shape::clear() {
 
 Rect Shape::contentBounds() const {
     if (!m_bounds_valid) {
-        m_bounds = paint(m_commands, nullptr);
+        m_bounds = paint(m_commands, m_gradients, nullptr);
         m_bounds_valid = true;
     }
     return m_bounds;
@@ -289,13 +356,23 @@ bool Shape::hitTestLocal(float lx, float ly) const {
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surf);
     Probe probe { { lx, ly } };
-    paint(m_commands, cr, &probe);
+    paint(m_commands, m_gradients, cr, &probe);
     cairo_destroy(cr);
     cairo_surface_destroy(surf);
     return probe.hit;
 }
 
-float Shape::rasterScaleFor(const Matrix& world) {
+void Shape::setRasterScale(float scale) {
+    scale = std::isfinite(scale) && scale > 0 ? std::min(scale, 4.0f) : 0;
+    if (scale == m_fixed_raster_scale)
+        return;
+    m_fixed_raster_scale = scale;
+    invalidate();
+}
+
+float Shape::rasterScaleFor(const Matrix& world) const {
+    if (m_fixed_raster_scale > 0)
+        return m_fixed_raster_scale;
     float s = std::max(std::hypot(world.a, world.b), std::hypot(world.c, world.d));
     if (!(s > 1.25f))
         return 1;
@@ -327,7 +404,7 @@ void Shape::rasterise(RenderContext& ctx, float scale) {
     cairo_translate(cr, -ox, -oy);
     cairo_scale(cr, scale, scale);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    paint(m_commands, cr);
+    paint(m_commands, m_gradients, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surf);
     m_texture.set(ctx, ctx.uploadPremultiplied(cairo_image_surface_get_data(surf), w, h,

@@ -129,6 +129,7 @@ SDL_Texture* Renderer::uploadPremultiplied(const void* pixels, int width, int he
         trace("TEXTURE CREATE FAILED: ", SDL_GetError());
         return nullptr;
     }
+    ++m_uploads;
     SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(m_blend));
     if (m_premultiplied) {
         SDL_UpdateTexture(tex, nullptr, pixels, stride);

@@ -68,6 +68,9 @@ public:
     // many of those drew the object itself again rather than reusing its kept raster.
     uint64_t filterRasterCount() const { return m_filter_rasters; }
     uint64_t sourceRasterCount() const { return m_source_rasters; }
+    // How many textures have been made from pixels (pictures, shape and text rasters, filter
+    // results): a scene whose art only moves leaves it standing once everything has been drawn.
+    uint64_t textureUploads() const { return m_uploads; }
 
 private:
     Renderer() = default;
@@ -113,6 +116,7 @@ private:
     uint64_t m_draw_calls { 0 };
     uint64_t m_filter_rasters { 0 };
     uint64_t m_source_rasters { 0 };
+    uint64_t m_uploads { 0 };
     uint32_t m_background { 0xFFFFFF };
     // Entries stay put while nested filtered objects add theirs.
     std::unordered_map<const DisplayObject*, std::unique_ptr<FilterEntry>> m_filter_cache;

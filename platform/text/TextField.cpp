@@ -595,12 +595,21 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
 
 void TextField::dropTexture() { m_texture.reset(); }
 
+void TextField::setRasterScale(float scale) {
+    scale = std::isfinite(scale) && scale > 0 ? scale : 0;
+    if (scale == m_fixed_raster_scale)
+        return;
+    m_fixed_raster_scale = scale;
+    invalidate();
+}
+
 void TextField::render(RenderContext& ctx, const Matrix& world, float alpha) {
     bool caret = caretShown();
     if ((m_text.empty() && !m_background && !m_border && !caret) || m_box_width <= 0 || m_box_height <= 0)
         return;
     // Raster at the scale the field is shown at, so the text stays crisp when scaled.
-    float s = std::max(std::hypot(world.a, world.b), std::hypot(world.c, world.d));
+    float s = m_fixed_raster_scale > 0 ? m_fixed_raster_scale
+                                       : std::max(std::hypot(world.a, world.b), std::hypot(world.c, world.d));
     s = std::clamp(std::round(s * 32) / 32, 1.0f / 32, 8.0f);
     int w = std::max(1, static_cast<int>(std::ceil(m_box_width * s)));
     int h = std::max(1, static_cast<int>(std::ceil(m_box_height * s)));

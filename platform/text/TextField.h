@@ -84,6 +84,12 @@ public:
     uint32_t borderColour() const { return m_border_colour; }
     void setBorderColour(uint32_t rgb);
 
+    // The scale the text is rasterised at, whatever the field is shown at: a text that moves,
+    // grows and turns is then rasterised once. 0 (the default) follows the shown size, so that
+    // the text stays crisp at any scale.
+    float rasterScale() const { return m_fixed_raster_scale; }
+    void setRasterScale(float scale);
+
     float textWidth() const { return m_layout.textWidth(); }
     float textHeight() const { return m_layout.textHeight(); }
     int numLines() const { return static_cast<int>(m_layout.lines().size()); }
@@ -177,6 +183,7 @@ private:
     uint64_t m_content_generation { 1 };
     uint64_t m_texture_generation { 0 };
     float m_texture_scale { 0 };
+    float m_fixed_raster_scale { 0 };
     bool m_texture_caret { false };
     int m_texture_w { 0 };
     int m_texture_h { 0 };

@@ -1,5 +1,7 @@
 #include "platform/timeline/Timeline.h"
 
+#include <algorithm>
+
 namespace velunta {
 
 std::string Timeline::labelAt(int frame) const {
@@ -27,10 +29,47 @@ static std::optional<float> mix(const std::optional<float>& a, const std::option
     return static_cast<float>(easeBetween(ease, *a, *b, t));
 }
 
+namespace {
+
+// One property on its own track: between the keys that set it.
+std::optional<float> trackValue(const std::vector<Keyframe>& keys, size_t index, int frame) {
+    const auto member = POSE_MEMBERS[index];
+    // Keys are sorted by frame: start at the first key after the frame and look both ways.
+    const auto next = std::upper_bound(keys.begin(), keys.end(), frame,
+                                       [](int f, const Keyframe& k) { return f < k.frame; });
+    const Keyframe* before = nullptr;
+    for (auto it = next; it != keys.begin();)
+        if ((--it)->pose.*member) {
+            before = &*it;
+            break;
+        }
+    const Keyframe* after = nullptr;
+    for (auto it = next; it != keys.end(); ++it)
+        if (it->pose.*member) {
+            after = &*it;
+            break;
+        }
+    if (!before)
+        return after ? after->pose.*member : std::nullopt;
+    if (!after)
+        return before->pose.*member;
+    const double t = static_cast<double>(frame - before->frame) / static_cast<double>(after->frame - before->frame);
+    return static_cast<float>(
+        easeBetween(before->trackEases[index], *(before->pose.*member), *(after->pose.*member), t));
+}
+
+} // namespace
+
 std::optional<Pose> Timeline::poseAt(const Span& span, int frame) {
     const auto& keys = span.keys;
     if (keys.empty())
         return std::nullopt;
+    if (span.tracks) {
+        Pose p;
+        for (size_t i = 0; i < POSE_MEMBER_COUNT; ++i)
+            p.*POSE_MEMBERS[i] = trackValue(keys, i, frame);
+        return p;
+    }
     if (frame <= keys.front().frame)
         return keys.front().pose;
     for (size_t i = 0; i + 1 < keys.size(); ++i) {

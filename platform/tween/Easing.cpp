@@ -1,6 +1,7 @@
 #include "platform/tween/Easing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velunta {
 
@@ -37,6 +38,8 @@ double easeProgress(Ease ease, double t) {
         u -= 2;
         return 0.5 * (u * u * ((s2 + 1) * u + s2) + 2);
     }
+    case Ease::SineInOut:
+        return 0.5 - 0.5 * std::cos(t * 3.14159265358979323846);
     }
     return t;
 }

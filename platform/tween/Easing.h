@@ -3,7 +3,8 @@
 namespace velunta {
 
 // Easing curves: the classic Penner formulas, normalised to progress t in [0, 1] → [0, 1] (back
-// curves overshoot past the ends). "Strong" is the fifth-power curve; "back" overshoots by 1.70158.
+// curves overshoot past the ends). "Strong" is the fifth-power curve; "back" overshoots by 1.70158;
+// "sine" is the gentle half cosine of a swaying or bobbing motion.
 enum class Ease {
     Linear,
     StrongIn,
@@ -12,6 +13,7 @@ enum class Ease {
     BackIn,
     BackOut,
     BackInOut,
+    SineInOut,
 };
 
 inline constexpr double BACK_OVERSHOOT = 1.70158;

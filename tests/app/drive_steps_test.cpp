@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -363,6 +364,40 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
     FakeHost waited;
     EXPECT_EQ(run(waited, "wait-picture image/a.png 100").status, 1);
     EXPECT_EQ(waited.frames, 3); // 33 + 34 + 33 ms
+}
+
+// Channels counted, screenshots compared, the cursor over what the pointer is on.
+TEST(DriveSteps, ChannelShotAndCursorExpectations) {
+    const std::string dir = ::testing::TempDir();
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + name, std::ios::binary) << bytes;
+        return dir + name;
+    };
+    const std::string a = write("shot_a.png", "AAAA"), a2 = write("shot_a2.png", "AAAA"), b = write("shot_b.png", "AAAB");
+    struct Case {
+        std::string script;
+        std::string failure; // "" when every step passes
+    };
+    const Case cases[] = {
+        { "expect-channels pcm 2\nexpect-channels audio/bg.mp3 1\nexpect-channels audio/x.mp3 0", "" },
+        { "expect-channels pcm 1", "expect-channels failed: 2 channels of pcm play" },
+        { "expect-shots same " + a + " " + a2 + "\nexpect-shots differ " + a + " " + b, "" },
+        { "expect-shots differ " + b + " " + a + " " + a2, "failed: " + a + " and " + a2 + " are the same" },
+        { "expect-shots same " + a + " " + b, " differ" },
+        { "expect-shots same " + a + " " + dir + "none.png", "no screenshot " + dir + "none.png" },
+        { "move 1 1\nexpect-cursor arrow\nmove btn\nexpect-cursor hand", "" },
+        { "move btn\nexpect-cursor arrow", "expect-cursor failed: the pointer shows the hand" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FakeHost host;
+        host.sounds = { "pcm", "audio/bg.mp3", "pcm" };
+        auto* btn = host.stage().getChildByName("btn");
+        btn->setButtonMode(true);
+        Outcome o = run(host, c.script);
+        EXPECT_EQ(o.status, c.failure.empty() ? 0 : 1) << o.err;
+        EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
+    }
 }
 
 // The stand-in server is stopped and started through the host; a run that cannot says so.

@@ -3,9 +3,10 @@
 # Runs one driver script headless against the stand-in content server. Lines "#@ NAME VALUE" at
 # the top of the script set up the run:
 #   #@ install app|fixtures      module folder: the app's own (default) or the shell test fixtures
-#   #@ store empty|complete|marker|complete-except PATH
+#   #@ store empty|complete|marker|complete-except PATH|only PATH...
 #                                content store before the start (default empty; marker = only the
-#                                main menu background)
+#                                main menu background; only = just these files or folders of the
+#                                pack, e.g. the menus a module is opened from and nothing of its own)
 #   #@ server up|down            the stand-in server serves the pack (default) or nothing listens;
 #                                the steps "server down" and "server up" stop and start it mid-run
 #   #@ fault PATH=MODE           a fault of the stand-in server (velunta-devserver lists the modes)
@@ -68,6 +69,10 @@ case "$store_mode" in
           cp "$content/image/menu/bg_menu_clean.png" "$work/store/content/image/menu/" ;;
   complete-except*) cp -r "$content/." "$work/store/content/"
           rm -f "$work/store/content/${store_mode#complete-except }" ;;
+  only\ *) for path in ${store_mode#only }; do
+            mkdir -p "$(dirname "$work/store/content/$path")"
+            cp -r "$content/$path" "$work/store/content/$path"
+          done ;;
   *) echo "run-drive: unknown store mode $store_mode"; exit 2 ;;
 esac
 

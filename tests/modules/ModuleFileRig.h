@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ struct ModuleFileTest : ::testing::Test {
     std::shared_ptr<Container> slot = std::make_shared<Container>();
     ModuleHandlePtr handle;
     std::vector<std::string> exits;
+    // The exit events that close the module (each recorded, with onExit run first, if set).
+    std::vector<std::string> exitTypes { "PAGE_MATERI_MENU", "VELUNTA_MATERI" };
+    std::function<void()> onExit;
 
     void SetUp() override {
         fs::remove_all(storage);
@@ -112,8 +116,10 @@ struct ModuleFileTest : ::testing::Test {
         auto root = std::make_shared<Container>();
         slot->addChild(root);
         handle = loader->load(key, root, services->contextFactory());
-        for (const char* type : { "PAGE_MATERI_MENU", "VELUNTA_MATERI" })
+        for (const std::string& type : exitTypes)
             root->addEventListener(type, [this](Event& e) {
+                if (onExit)
+                    onExit();
                 exits.push_back(e.type);
                 handle->unload();
             });
@@ -136,6 +142,10 @@ struct ModuleFileTest : ::testing::Test {
         settle();
         clock.advance(loop.turnCount() % 3 == 2 ? 34 : 33);
         loop.runTurn();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
     }
     void runMs(int64_t ms) {
         int64_t end = clock.nowMs() + ms;

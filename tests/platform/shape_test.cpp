@@ -206,4 +206,87 @@ TEST_F(ShapeTest, EnlargedShapeStaysSharp) {
     EXPECT_TRUE(near(181, 40, WHITE, 3));
 }
 
+TEST_F(ShapeTest, LinearAndRadialGradientsRunThroughTheirStops) {
+    auto bar = add();
+    bar->beginGradientFill(Gradient::linear({ 100, 0 }, { 300, 0 }, { { 0, 0xFF0000 }, { 1, 0x0000FF } }));
+    bar->drawRect(50, 50, 300, 40); // beyond the ends the end colours go on
+    bar->endFill();
+    auto disc = add();
+    disc->beginGradientFill(Gradient::radial({ 600, 300 }, 100, { { 0, 0xFFFFFF }, { 0.5f, 0x00FF00 }, { 1, 0x00FF00, 0 } }));
+    disc->drawCircle(600, 300, 100);
+    disc->endFill();
+    auto none = add();
+    none->beginGradientFill(Gradient::linear({ 0, 0 }, { 10, 0 }, {})); // no stops: no fill
+    none->drawRect(900, 50, 50, 50);
+    draw();
+    EXPECT_TRUE(near(60, 70, RED));
+    EXPECT_TRUE(near(101, 70, RED, 6));
+    EXPECT_TRUE(near(200, 70, Rgb { 128, 0, 127 }, 6));
+    EXPECT_TRUE(near(299, 70, BLUE, 6));
+    EXPECT_TRUE(near(340, 70, BLUE));
+    EXPECT_TRUE(near(600, 300, WHITE, 6));
+    EXPECT_TRUE(near(650, 300, Rgb { 0, 255, 0 }, 6));
+    EXPECT_TRUE(near(675, 300, Rgb { 128, 255, 128 }, 10)); // half way to transparent, over white
+    EXPECT_TRUE(near(925, 75, WHITE));
+    EXPECT_TRUE(none->contentBounds().isEmpty());
+}
+
+TEST_F(ShapeTest, CurvesBendThroughTheirControlPointsAndBoundTheirRealExtent) {
+    // A quadratic arch from (100, 300) to (300, 300) pulled up by (200, 100): its peak lies at 200.
+    auto arch = add();
+    arch->beginFill(0xFF0000);
+    arch->moveTo(100, 300);
+    arch->curveTo(200, 100, 300, 300);
+    arch->lineTo(100, 300);
+    arch->endFill();
+    // A cubic S stroke.
+    auto s = add();
+    s->lineStyle(4, 0x0000FF);
+    s->moveTo(500, 300);
+    s->cubicCurveTo(500, 100, 700, 500, 700, 300);
+    draw();
+    EXPECT_TRUE(near(200, 205, RED));
+    EXPECT_TRUE(near(200, 195, WHITE));
+    EXPECT_TRUE(near(150, 212, WHITE)); // the curve runs inside the straight line to its control
+    EXPECT_TRUE(near(150, 230, RED));
+    Rect b = arch->contentBounds();
+    EXPECT_NEAR(b.y, 200, 0.5);
+    EXPECT_NEAR(b.x, 100, 0.01);
+    EXPECT_NEAR(b.width, 200, 0.01);
+    // The S: at t = 1/2 it crosses (600, 300); its turning points lie near y = 242 and 358.
+    EXPECT_TRUE(near(600, 300, BLUE, 30));
+    EXPECT_TRUE(near(523, 242, BLUE, 60));
+    EXPECT_TRUE(near(600, 240, WHITE));
+    Rect sb = s->contentBounds();
+    EXPECT_NEAR(sb.y, 242.3 - 2, 1);
+    EXPECT_NEAR(sb.bottom(), 357.7 + 2, 1);
+}
+
+TEST_F(ShapeTest, FixedRasterScaleIsRasterisedOnceWhateverTheShownScale) {
+    auto fixed = add();
+    fixed->setRasterScale(2);
+    fixed->beginFill(0xFF0000);
+    fixed->drawCircle(20, 20, 20);
+    auto follows = add();
+    follows->beginFill(0x0000FF);
+    follows->drawCircle(20, 20, 20);
+    follows->setY(300);
+    draw();
+    const uint64_t first = renderer().textureUploads();
+    EXPECT_EQ(first, 2u);
+    for (float scale : { 0.5f, 1.0f, 1.9f, 3.0f }) {
+        fixed->setScale(scale);
+        fixed->setRotation(scale * 40);
+        draw();
+    }
+    fixed->setRotation(0);
+    fixed->setX(400);
+    draw();
+    EXPECT_EQ(renderer().textureUploads(), first) << "moving, turning and growing never rasterise again";
+    EXPECT_TRUE(near(460, 60, RED, 8)) << "shown where it is placed, at scale 3";
+    follows->setScale(3);
+    draw();
+    EXPECT_EQ(renderer().textureUploads(), first + 1) << "an enlarged shape without a fixed scale is made again";
+}
+
 } // namespace

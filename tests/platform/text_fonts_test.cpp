@@ -156,3 +156,23 @@ TEST_F(TextTest, RasterIsCachedUntilItsContentOrScaleChanges) {
     EXPECT_EQ(r->pixels[0], 0xFF0000FFu);
     EXPECT_EQ(r->pixels[15 * 100 + 50], 0xFF00FF00u);
 }
+
+TEST_F(TextTest, FixedRasterScaleRastersOnceWhileTheFieldMovesGrowsAndTurns) {
+    auto tf = field("Amati", 20, 100, 30);
+    tf->setRasterScale(2);
+    const CaptureContext::Raster* r = draw(*tf);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->width, 200);
+    for (Matrix m : { Matrix { 0.3f, 0, 0, 0.3f, 10, 10 }, Matrix { 1.1f, 0, 0, 1.1f, 0, 0 }, Matrix { 0, 1, -1, 0, 50, 0 },
+                      Matrix { 3, 0, 0, 3, 0, 0 } })
+        EXPECT_EQ(draw(*tf, m), nullptr);
+    EXPECT_EQ(ctx.draws.back().dest.width, 100);
+    tf->setText("Catat"); // new content is rasterised again, at the same scale
+    r = draw(*tf, { 0.5f, 0, 0, 0.5f, 0, 0 });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->width, 200);
+    tf->setRasterScale(0); // following the shown scale again
+    r = draw(*tf, { 0.5f, 0, 0, 0.5f, 0, 0 });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->width, 50);
+}

@@ -275,6 +275,97 @@ TEST(ClipSpans, NestedClipsEnterWithTheirSpanAndAdvanceWithTheirParent) {
     EXPECT_TRUE(anim->isClosed());
 }
 
+// An authored scene's poses and depth order are a function of the frame alone: playing there,
+// jumping there from before or after, and starting there all show the same thing.
+TEST(ClipSpans, AFrameLooksTheSameHoweverThePlayheadCameThere) {
+    TimelineBuilder b(60);
+    auto obj = [] { return std::make_shared<DisplayObject>(); };
+    b.place("kartu", 10, 50, obj)
+        .layer(2)
+        .key(10, { .x = 900, .alpha = 0 }, Ease::StrongOut)
+        .key(25, { .x = 600, .alpha = 1 })
+        .key(40, { .rotation = 10 }, Ease::BackOut) // rotation is first keyed here: 10 before it too
+        .key(50, { .rotation = -10, .alpha = 0 })
+        .key(40, { .y = 20 }); // adds to the key on 40, whose ease stays
+    b.place("langit", 1, 60, obj).layer(0).key(1, { .alpha = 0 }).key(30, { .alpha = 1 });
+    b.place("daun", 5, 60, obj).layer(1);
+    b.place("daun_ayun", 5, 60, obj)
+        .layer(1)
+        .tracks() // the sway and the slow fall overlap
+        .key(5, { .y = 0, .rotation = -5 }, Ease::SineInOut)
+        .key(20, { .rotation = 5 }, Ease::SineInOut)
+        .key(35, { .rotation = -5 }, Ease::SineInOut)
+        .key(50, { .y = 30, .rotation = 5 })
+        .key(5, { .x = 0 }, Ease::Linear) // its own ease: y and the rotation keep theirs
+        .key(50, { .x = 90 });
+    {
+        TimelineBuilder h(60);
+        h.place("turun", 1, 60, obj)
+            .tracks()
+            .key(1, { .x = 0, .alpha = 1 })
+            .key(20, { .x = 90 })
+            .hold(52, { &Pose::x })
+            .key(58, { .x = 0 });
+        auto held = std::make_shared<Clip>(h.build());
+        held->gotoAndStop(40);
+        EXPECT_FLOAT_EQ(held->getChildByName("turun")->x(), 90) << "held until 52";
+        held->gotoAndStop(55);
+        EXPECT_FLOAT_EQ(held->getChildByName("turun")->x(), 45);
+        EXPECT_FLOAT_EQ(held->getChildByName("turun")->alpha(), 1);
+    }
+    b.place("judul", 2, 30, obj).layer(2).key(2, { .scaleX = 0.2f, .scaleY = 0.2f }, Ease::BackOut).key(12, { .scaleX = 1, .scaleY = 1 });
+    auto timeline = b.build();
+
+    struct Look {
+        std::string name;
+        float x, y, sx, sy, r, a;
+        bool operator==(const Look&) const = default;
+    };
+    auto look = [](const Clip& c) {
+        std::vector<Look> out;
+        for (auto& o : c.children())
+            out.push_back({ o->name(), o->x(), o->y(), o->scaleX(), o->scaleY(), o->rotation(), o->alpha() });
+        return out;
+    };
+    auto played = std::make_shared<Clip>(timeline);
+    auto jumper = std::make_shared<Clip>(timeline);
+    jumper->gotoAndStop(60);
+    for (int n = 1; n <= 60; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        played->tick();
+        ASSERT_EQ(played->currentFrame(), n);
+        auto fresh = std::make_shared<Clip>(timeline);
+        fresh->gotoAndStop(n);
+        jumper->gotoAndStop((n * 37) % 60 + 1); // from somewhere else...
+        jumper->gotoAndStop(n);                // ...to n
+        EXPECT_TRUE(look(*played) == look(*fresh));
+        EXPECT_TRUE(look(*jumper) == look(*fresh));
+    }
+    auto fresh = std::make_shared<Clip>(timeline);
+    fresh->gotoAndStop(45);
+    std::string order;
+    for (auto& o : fresh->children())
+        order += o->name() + " ";
+    EXPECT_EQ(order, "langit daun daun_ayun kartu ") << "by layer, then as placed";
+    auto* ayun = fresh->getChildByName("daun_ayun");
+    EXPECT_NEAR(ayun->y(), 30 * easeProgress(Ease::SineInOut, 40.0 / 45), 1e-4)
+        << "y moves between the keys that set it, whatever lies between";
+    EXPECT_NEAR(ayun->rotation(), -5 + 10 * easeProgress(Ease::SineInOut, 10.0 / 15), 1e-4);
+    EXPECT_FLOAT_EQ(ayun->x(), 80);
+    fresh->gotoAndStop(55);
+    EXPECT_FLOAT_EQ(ayun->y(), 30);
+    fresh->gotoAndStop(45);
+    auto* kartu = fresh->getChildByName("kartu");
+    EXPECT_FLOAT_EQ(kartu->x(), 600);
+    EXPECT_FLOAT_EQ(kartu->y(), 20);
+    EXPECT_NEAR(kartu->rotation(), 10 - 20 * 1.0876975, 1e-4);
+    fresh->gotoAndStop(12);
+    EXPECT_FLOAT_EQ(kartu->rotation(), 10);
+    EXPECT_FLOAT_EQ(kartu->y(), 20);
+    EXPECT_EQ(fresh->getChildIndex(fresh->getChildByName("judul")), 4) << "placed after kartu on its layer";
+    EXPECT_EQ(fresh->getChildIndex(fresh->getChildByName("kartu")), 3);
+}
+
 TEST(TimelineBuilder, RefusesMistakesAtOnce) {
     auto obj = [] { return std::make_shared<DisplayObject>(); };
     EXPECT_THROW(TimelineBuilder(0), std::invalid_argument);

@@ -22,6 +22,7 @@ TEST(Easing, PennerValuesAtQuarterPoints) {
         { Ease::BackIn, 0, -0.0641365625, -0.0876975, 1 },
         { Ease::BackOut, 0, 0.8174096875, 1.0876975, 1 },
         { Ease::BackInOut, 0, -0.09968184375, 0.5, 1 },
+        { Ease::SineInOut, 0, 0.14644660940672624, 0.5, 1 },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(static_cast<int>(r.ease));

@@ -124,6 +124,40 @@ std::vector<float> SoundMaker::music(uint32_t seed, int ms, int rate) {
     return out;
 }
 
+std::vector<float> SoundMaker::piece(uint32_t seed, int ms, int rate) {
+    std::vector<float> out(size_t(int64_t(ms) * rate / 1000), 0.0f);
+    static const int SCALE[] = {-9, -7, -5, -2, 0, 3, 5, 7, 10};
+    const double beat = 0.6, length = ms / 1000.0, ending = 4.0;
+    const int phrase = 8, beats = int((length - ending) / beat);
+    uint32_t state = seed | 1;
+    int note = 4;
+    for (int i = 0; i < beats; ++i) {
+        state = state * 1103515245u + 12345u;
+        const bool phraseEnd = i % phrase == phrase - 1;
+        // Small steps up or down the scale; each phrase comes to rest on the home note.
+        note = phraseEnd ? 4 : std::clamp(note + int((state >> 16) % 5) - 2, 0, 8);
+        if (phraseEnd || (state >> 12) % 5 != 0)
+            addTone(out, rate, i * beat, beat * (phraseEnd ? 4 : 2.5), noteHz(SCALE[note]), 0.15, phraseEnd ? 0.9 : 1.5);
+        if (i % 4 == 0)
+            addTone(out, rate, i * beat, beat * 5, noteHz(SCALE[(state >> 8) % 3] - 24), 0.16, 0.5);
+    }
+    // The closing chord, held and let ring.
+    const double last = beats * beat;
+    for (int semitones : {-24, -12, -5, 0})
+        addTone(out, rate, last, length - last, noteHz(SCALE[4] + semitones), 0.1, 0.6);
+    // In from quiet over half a second; out to silence over the last two.
+    const size_t in = size_t(0.5 * rate), fade = size_t(2.0 * rate);
+    for (size_t i = 0; i < out.size(); ++i) {
+        double g = 1;
+        if (i < in)
+            g = double(i) / in;
+        if (i + fade > out.size())
+            g *= double(out.size() - i) / fade;
+        out[i] = std::clamp(float(out[i] * g), -0.95f, 0.95f);
+    }
+    return out;
+}
+
 std::vector<float> SoundMaker::effect(const std::string& name, int rate) {
     std::vector<float> out;
     if (name == "click") {

@@ -35,6 +35,9 @@ class SoundMaker {
     // A calm loop of exactly ms, its tune chosen by seed: every note that rings past the end
     // goes on at the start, so the loop point does not click.
     static std::vector<float> music(uint32_t seed, int ms, int rate);
+    // A calm piece of exactly ms to be heard once, its tune chosen by seed: it rises from quiet,
+    // goes in phrases that each come to rest, and ends on a held chord that fades out.
+    static std::vector<float> piece(uint32_t seed, int ms, int rate);
     // A short effect: "click" (about 150 ms), "chime" (about 600 ms), "right" (800 ms), "wrong"
     // (700 ms), "fanfare" (1.6 s) or "closing" (about 2 s).
     static std::vector<float> effect(const std::string& name, int rate);

@@ -4,6 +4,7 @@
 //
 //   NAME  speech  MS  WORDS        spoken Indonesian, padded with quiet to at least MS
 //   NAME  music   MS  SEED         a calm loop of exactly MS, its tune chosen by SEED
+//   NAME  piece   MS  SEED         a calm piece of exactly MS to be heard once (a start and an end)
 //   NAME  effect  0   click|chime|right|wrong|fanfare|closing
 //
 // Writes OUT_DIR/NAME.pcm (mono 16-bit samples at CARRIED_SOUND_RATE) for each sound and
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         if (cells.size() != 4 || !plainName(cells[0]))
             return fail(specPath + ":" + std::to_string(n) + ": want NAME<TAB>KIND<TAB>MS<TAB>ARG");
         Line l { cells[0], cells[1], cells[3], std::atoi(cells[2].c_str()) };
-        if (l.kind != "speech" && l.kind != "music" && l.kind != "effect")
+        if (l.kind != "speech" && l.kind != "music" && l.kind != "piece" && l.kind != "effect")
             return fail(specPath + ":" + std::to_string(n) + ": unknown kind " + l.kind);
         lines.push_back(l);
     }
@@ -82,8 +83,9 @@ int main(int argc, char** argv) {
         std::vector<float> mono;
         if (l.kind == "speech")
             mono = SoundMaker::narration({ { 0, l.arg } }, l.ms, l.ms + 60000, rate);
-        else if (l.kind == "music")
-            mono = SoundMaker::music(static_cast<uint32_t>(std::strtoul(l.arg.c_str(), nullptr, 10)), l.ms, rate);
+        else if (l.kind == "music" || l.kind == "piece")
+            mono = (l.kind == "music" ? SoundMaker::music : SoundMaker::piece)(
+                static_cast<uint32_t>(std::strtoul(l.arg.c_str(), nullptr, 10)), l.ms, rate);
         else
             mono = SoundMaker::effect(l.arg, rate);
         if (mono.empty())
