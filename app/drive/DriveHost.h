@@ -50,6 +50,12 @@ public:
     virtual std::vector<std::string> openedUrls() = 0;
     // scheme://host[:port] of the run's server.
     virtual std::string serverUrl() = 0;
+    // Opens the module of that key as a menu would, with the return page of its row in the shell's
+    // module table (the main menu for a key it lacks); false with `error` when the shell cannot.
+    virtual bool openModule(const std::string& key, std::string& error) {
+        error = "this run cannot open modules (" + key + ")";
+        return false;
+    }
 
     // The stage as a student would see it now, drawn afresh: 1280 x 720 pixels, 0xRRGGBB row
     // after row, and the stage's own colour (what shows where nothing is drawn).

@@ -6,12 +6,16 @@
 #include <thread>
 
 #include "app/Runtime.h"
-#include "platform/core/Platform.h"
 #include "app/drive/StageQuery.h"
+#include "platform/core/Platform.h"
 #include "platform/fs/Files.h"
 #include "platform/render/Renderer.h"
 #include "platform/sound/Mixer.h"
 #include "platform/video/VideoRoster.h"
+#include "shell/ShellScreens.h"
+#include "shell/host/ModuleHost.h"
+#include "shell/host/ModuleTable.h"
+#include "shell/startup/Main.h"
 
 namespace velunta::drive {
 
@@ -120,6 +124,24 @@ void RuntimeDriveHost::answerFilePicker(PickAnswer answer) {
 std::vector<std::string> RuntimeDriveHost::openedUrls() { return m_browser->opened(); }
 
 std::string RuntimeDriveHost::serverUrl() { return Platform::get().serverHost; }
+
+bool RuntimeDriveHost::openModule(const std::string& key, std::string& error) {
+    Stage& stage = m_runtime.stage();
+    for (int i = 0; i < stage.numChildren(); ++i) {
+        auto* shell = dynamic_cast<Main*>(stage.childAt(i));
+        if (!shell)
+            continue;
+        if (!shell->screens()) {
+            error = "the shell has not finished starting";
+            return false;
+        }
+        const ModuleRow* row = moduleRow(key);
+        shell->screens()->host().openModule(key, row ? row->returnPage : PAGE_MAIN_MENU);
+        return true;
+    }
+    error = "no shell on the stage";
+    return false;
+}
 
 bool RuntimeDriveHost::setServerUp(bool up, std::string& error) {
     if (m_server_control.empty())

@@ -31,6 +31,7 @@ public:
     void answerFilePicker(PickAnswer answer) override;
     std::vector<std::string> openedUrls() override;
     std::string serverUrl() override;
+    bool openModule(const std::string& key, std::string& error) override;
     bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) override;
     bool watchFrames(bool on, std::string& error) override;
     std::string frameFault() const override { return m_frame_fault; }

@@ -22,21 +22,24 @@ template <class F> void walk(DisplayObject* o, const F& fn) {
 }
 
 // Top-most first: later children and deeper objects lie on top.
-std::vector<DisplayObject*> shownObjects(Stage& stage) {
+std::vector<DisplayObject*> shownObjects(Stage& stage, bool (*shown)(const DisplayObject*)) {
     std::vector<DisplayObject*> all;
     walk(&stage, [&](DisplayObject* o) {
-        if (o != &stage && isShown(o))
+        if (o != &stage && shown(o))
             all.push_back(o);
     });
     return { all.rbegin(), all.rend() };
 }
 
-DisplayObject* findFirst(Stage& stage, const std::function<bool(DisplayObject&)>& match) {
-    for (auto* o : shownObjects(stage))
+DisplayObject* findFirst(Stage& stage, const std::function<bool(DisplayObject&)>& match,
+                         bool (*shown)(const DisplayObject*) = isShown) {
+    for (auto* o : shownObjects(stage, shown))
         if (match(*o))
             return o;
     return nullptr;
 }
+
+bool isPlaced(const DisplayObject* o) { return o && o->isVisibleOnStage(); }
 
 } // namespace
 
@@ -51,6 +54,10 @@ DisplayObject* findText(Stage& stage, const std::string& text) {
 
 DisplayObject* findPicture(Stage& stage, const std::string& path) {
     return findFirst(stage, [&](DisplayObject& o) { return o.contentPath() == path; });
+}
+
+DisplayObject* findPlacedPicture(Stage& stage, const std::string& path) {
+    return findFirst(stage, [&](DisplayObject& o) { return o.contentPath() == path; }, isPlaced);
 }
 
 DisplayObject* findName(Stage& stage, const std::string& name) {

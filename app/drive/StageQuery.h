@@ -21,6 +21,10 @@ DisplayObject* findText(Stage& stage, const std::string& text);
 DisplayObject* findPicture(Stage& stage, const std::string& path);
 DisplayObject* findName(Stage& stage, const std::string& name);
 
+// The top-most picture of content path `path` that is visible all the way up, at any alpha: a
+// picture still faded out takes clicks all the same.
+DisplayObject* findPlacedPicture(Stage& stage, const std::string& path);
+
 // The centre of an object's stage bounds.
 Point centreOf(DisplayObject& o);
 

@@ -204,6 +204,23 @@ bool clickTextStep(StepRun& run, const StepArgs& a) {
     return true;
 }
 
+// A picture by its content path, for holders that carry no name of their own.
+bool clickPictureStep(StepRun& run, const StepArgs& a) {
+    DisplayObject* o = findPlacedPicture(run.host.stage(), a.text(0));
+    if (!o)
+        return run.fail("no visible picture " + a.text(0));
+    clickAt(run, centreOf(*o));
+    return true;
+}
+
+bool openModuleStep(StepRun& run, const StepArgs& a) {
+    std::string error;
+    if (!run.host.openModule(a.text(0), error))
+        return run.fail(error);
+    run.host.frame();
+    return true;
+}
+
 bool wheelStep(StepRun& run, const StepArgs& a) {
     run.host.stage().wheel(static_cast<int>(a.number(0)));
     run.host.frame();
@@ -517,6 +534,11 @@ const StepTable& steps() {
           "presses at the first target, moves in 8 steps a frame apart until the press point lies on TO (a name "
           "or X Y), and releases there",
           dragStep },
+        { "click-picture", { text("PATH") },
+          "clicks the centre of the top-most visible picture of content path PATH (at any alpha)",
+          clickPictureStep },
+        { "open-module", { text("KEY") }, "opens the module of KEY as a menu would, with its row's return page",
+          openModuleStep },
         { "wheel", { number("N") }, "turns the wheel N notches (positive: away from the user)", wheelStep },
         { "type", { text("TEXT") }, "types TEXT into the focused field", typeStep },
         { "key", { text("KEY") }, "presses and releases the key named KEY (Return, Backspace, Left, ...)", keyStep },

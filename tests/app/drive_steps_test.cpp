@@ -12,6 +12,8 @@
 #include "app/drive/Driver.h"
 #include "app/drive/Script.h"
 #include "app/drive/Steps.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Container.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 
@@ -196,6 +198,14 @@ public:
     }
     std::vector<std::string> playingPaths() override { return sounds; }
     std::vector<ShownVideo> videos() override { return shownVideos; }
+    bool openModule(const std::string& key, std::string& error) override {
+        if (key == "nosuch") {
+            error = "no module nosuch";
+            return false;
+        }
+        log.push_back("open " + key);
+        return true;
+    }
     std::vector<LoggedRequest> serverRequests() override {
         auto request = [](const char* method, const char* path) {
             LoggedRequest r;
@@ -483,4 +493,65 @@ TEST(DriveSteps, VideoStepsSeeWhetherAVideoRunsAndWhichPictureItShows) {
         EXPECT_EQ(o.status, *c.failure ? 1 : 0) << o.err;
         EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
     }
+}
+
+// A picture is clicked by its content path at the centre of its stage bounds, also while it is
+// faded out to alpha 0, but not while it or a container above it is hidden; the top-most of two
+// pictures of one path is the one clicked.
+TEST(DriveSteps, ClickPictureFindsAPlacedPictureByPathAtAnyAlpha) {
+    auto picture = [](float x, float y, const char* name) {
+        auto p = std::make_shared<Picture>();
+        p->width = 40;
+        p->height = 20;
+        p->stride = 160;
+        p->pixels.assign(160 * 20, 0);
+        p->sourcePath = "image/p.png";
+        auto b = std::make_shared<Bitmap>(p);
+        b->setName(name);
+        b->setX(x);
+        b->setY(y);
+        return b;
+    };
+    FakeHost host;
+    auto holder = std::make_shared<Container>();
+    holder->setAlpha(0);
+    holder->addChild(picture(400, 100, "lower"));
+    host.stage().addChild(holder);
+    Outcome o = run(host, "click-picture image/p.png");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(host.log, std::vector<std::string> { "click lower 420,110 0 " });
+
+    host.stage().addChild(picture(600, 300, "upper"));
+    host.log.clear();
+    EXPECT_EQ(run(host, "click-picture image/p.png").status, 0);
+    EXPECT_EQ(host.log, std::vector<std::string> { "click upper 620,310 0 " });
+
+    FakeHost hidden;
+    auto shut = std::make_shared<Container>();
+    shut->setVisible(false);
+    shut->addChild(picture(400, 100, "lower"));
+    hidden.stage().addChild(shut);
+    o = run(hidden, "click-picture image/p.png\nclick-picture image/q.png");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 1: click-picture failed: no visible picture image/p.png"), std::string::npos) << o.err;
+    EXPECT_TRUE(hidden.log.empty());
+}
+
+// A module is opened by its key through the host, a frame then runs; a host that cannot open it
+// says why, and so does one that has no shell at all.
+TEST(DriveSteps, OpenModuleAsksTheHostAndReportsItsRefusal) {
+    FakeHost host;
+    Outcome o = run(host, "open-module refleksi_interaktif\nopen-module nosuch\nwait 10");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(host.log, std::vector<std::string> { "open refleksi_interaktif" });
+    EXPECT_NE(o.err.find("line 2: open-module failed: no module nosuch"), std::string::npos) << o.err;
+    EXPECT_EQ(host.frames, 1);
+
+    struct NoShell : FakeHost {
+        bool openModule(const std::string& key, std::string& error) override {
+            return DriveHost::openModule(key, error);
+        }
+    } bare;
+    o = run(bare, "open-module profil");
+    EXPECT_NE(o.err.find("open-module failed: this run cannot open modules (profil)"), std::string::npos) << o.err;
 }

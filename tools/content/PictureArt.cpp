@@ -1236,8 +1236,9 @@ void drawStudent(Canvas& c, const PictureDesign& d) {
         drawStudentFigure(c, "girl lup", c.w * 0.7, c.h - hh * 0.96 - 2, hh * 0.96);
         return;
     }
-    // Tall enough to fill the box, narrow enough that a raised hand and its prop stay inside it.
-    double hh = std::min(c.h * 0.97, c.w * 1.5);
+    // Tall enough to fill the box, narrow enough that a raised hand and its prop stay inside it; a
+    // "short" figure stands in the lower part of its box, clear of what its page shows above it.
+    double hh = std::min(c.h * (motif.find("short") != std::string::npos ? 0.7 : 0.97), c.w * 1.5);
     drawStudentFigure(c, motif, c.w / 2, c.h - hh - 2, hh);
 }
 

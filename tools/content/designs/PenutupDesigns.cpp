@@ -92,8 +92,8 @@ const PictureDesign VERSE[] = {
     {"image/penutup/pantun_penutup/panel_terima_kasih.png", Card, "warm", "Terima kasih!", ""},
     {"image/penutup/pantun_penutup/panel_pesan_penutup.png", Card, "right", "",
      "Teruslah mengamati dan menulis dengan jujur."},
-    {"image/penutup/pantun_penutup/student_salam_putra.png", Student, "boy salam", "", ""},
-    {"image/penutup/pantun_penutup/student_salam_putri.png", Student, "girl salam", "", ""},
+    {"image/penutup/pantun_penutup/student_salam_putra.png", Student, "boy salam short", "", ""},
+    {"image/penutup/pantun_penutup/student_salam_putri.png", Student, "girl salam short", "", ""},
     {"image/penutup/pantun_penutup/panel_sampai_jumpa.png", Subtitle, "", "Sampai jumpa lagi!", ""},
 };
 
