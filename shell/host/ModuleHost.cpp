@@ -7,6 +7,7 @@
 #include "common/widgets/Widgets.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "platform/display/Stage.h"
 #include "shell/ScreenHold.h"
 #include "shell/host/ModuleTable.h"
 #include "shell/menus/MainMenu.h"
@@ -15,6 +16,18 @@
 #include "shell/popups/Popups.h"
 
 namespace velunta {
+
+namespace {
+
+// Lies over the whole stage right beneath the module and draws nothing: a click into a gap of the
+// module's pages (a picture still loading or missing) reaches nothing of a menu left beneath it.
+class ModuleInputGuard final : public DisplayObject {
+public:
+    Rect contentBounds() const override { return { 0, 0, Stage::WIDTH, Stage::HEIGHT }; }
+    const char* className() const override { return "ModuleInputGuard"; }
+};
+
+} // namespace
 
 ModuleHost::ModuleHost(ShellContext& context, ShellParts& parts) : m_context(context), m_parts(parts) {}
 
@@ -54,6 +67,7 @@ void ModuleHost::openModule(const std::string& key, const std::string& returnTo)
     m_loader_listeners.push_back(
         loader->addEventListener(EXIT_PAGE_MATERI_MENU, [this](Event& e) { moduleMateriExit(e); }));
     m_context.mainContainer().addChild(loader);
+    placeInputGuard();
 
     auto watch = m_liveness.watch();
     Container* expected = loader.get();
@@ -87,6 +101,7 @@ void ModuleHost::moduleLoaded() {
     trace("MODULE LOADED");
     m_loaded = true;
     m_context.mainContainer().raiseToTop(m_current_loader.get());
+    placeInputGuard();
     if (!m_intro_started)
         createModuleBackButton();
     m_context.bringDownloadIndicatorToFront();
@@ -187,6 +202,7 @@ void ModuleHost::unloadCurrentModule() {
     if (!m_current_loader)
         return;
     trace("UNLOAD MODULE");
+    removeInputGuard();
     ContainerPtr loader = std::move(m_current_loader);
     ModuleRunPtr run = std::move(m_run);
     m_loaded = false;
@@ -207,6 +223,24 @@ void ModuleHost::unloadCurrentModule() {
     EventLoop::guard([&] { Popups::removeOverlaySafe(loader.get()); }, "UNLOAD REMOVE");
     // The module may be dispatching on this container right now: let it go at the end of the turn.
     m_context.loop().releaseAtEndOfTurn(loader, run);
+}
+
+void ModuleHost::placeInputGuard() {
+    Container& main = m_context.mainContainer();
+    if (!m_input_guard) {
+        m_input_guard = std::make_shared<ModuleInputGuard>();
+        m_input_guard->setName("moduleInputGuard");
+    }
+    if (m_input_guard->parent())
+        m_input_guard->parent()->removeChild(m_input_guard.get());
+    const int index = main.getChildIndex(m_current_loader.get());
+    if (index >= 0)
+        main.addChildAt(m_input_guard, index);
+}
+
+void ModuleHost::removeInputGuard() {
+    if (m_input_guard && m_input_guard->parent())
+        m_input_guard->parent()->removeChild(m_input_guard.get());
 }
 
 void ModuleHost::removeModuleBackButton() { m_parts.popups->discardButton(m_module_back_btn); }

@@ -60,6 +60,9 @@ public:
 private:
     void cannotOpen(const std::string& message);
     void closeFromExitEvent(Event& e);
+    // The guard beneath the module's container, which takes the clicks its pages leave.
+    void placeInputGuard();
+    void removeInputGuard();
 
     ShellContext& m_context;
     ShellParts& m_parts;
@@ -70,6 +73,7 @@ private:
     bool m_intro_started { false };
     std::vector<ListenerId> m_loader_listeners;
     ContainerPtr m_module_back_btn;
+    DisplayObjectPtr m_input_guard;
     // Ends on destruction: notices still queued for a load check it.
     Liveness m_liveness;
 };
