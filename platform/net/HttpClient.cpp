@@ -497,7 +497,10 @@ HttpRequestPtr HttpClient::start(const std::string& url, Setup setup, HttpHandle
         t->mime = curl_mime_init(e);
         curl_mimepart* part = curl_mime_addpart(t->mime);
         curl_mime_name(part, setup.file.fieldName.c_str());
-        curl_mime_filedata(part, setup.file.localPath.c_str());
+        if (setup.file.bytes)
+            curl_mime_data(part, reinterpret_cast<const char*>(setup.file.bytes->data()), setup.file.bytes->size());
+        else
+            curl_mime_filedata(part, setup.file.localPath.c_str());
         if (!setup.file.fileName.empty())
             curl_mime_filename(part, setup.file.fileName.c_str());
         const std::string& shownName =
