@@ -12,6 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libespeak-ng-dev espeak-ng-data libmp3lame-dev
   libgtest-dev libgmock-dev libjpeg-dev libssl-dev zlib1g-dev
+  zenity xdg-utils
 )
 
 missing=()

@@ -10,6 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Platform.h"
+#include "platform/desktop/DesktopFilePicker.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/fs/Files.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/module/ModuleLoader.h"
@@ -38,6 +40,8 @@ struct Runtime::Services {
     // Outlives the modules: every player leaves it when its module's scope closes it.
     VideoRoster videos;
     std::unique_ptr<ModuleLoader> modules;
+    std::unique_ptr<FilePicker> picker;
+    std::unique_ptr<UrlOpener> urlOpener;
 };
 
 std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
@@ -125,6 +129,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
     s.tweens = std::make_unique<TweenEngine>(*rt->m_loop);
     s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
+    s.picker = std::make_unique<DesktopFilePicker>(*rt->m_loop, *s.files);
+    s.urlOpener = std::make_unique<DesktopUrlOpener>(*rt->m_loop);
 
     Platform& p = Platform::get();
     p = Platform {};
@@ -139,6 +145,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     p.tweens = s.tweens.get();
     p.videos = &s.videos;
     p.modules = s.modules.get();
+    p.picker = s.picker.get();
+    p.urlOpener = s.urlOpener.get();
     if (!options.serverHost.empty())
         p.serverHost = options.serverHost;
     return rt;
@@ -158,6 +166,8 @@ Runtime::~Runtime() {
     Platform::get() = Platform {};
     if (m_services) {
         m_services->modules.reset();
+        m_services->urlOpener.reset();
+        m_services->picker.reset();
         m_services->tweens.reset();
         m_services->mixer.reset();
         m_services->http.reset();
@@ -170,6 +180,16 @@ Runtime::~Runtime() {
 }
 
 Renderer& Runtime::renderer() { return *m_services->renderer; }
+
+void Runtime::setFilePicker(std::unique_ptr<FilePicker> picker) {
+    m_services->picker = std::move(picker);
+    Platform::get().picker = m_services->picker.get();
+}
+
+void Runtime::setUrlOpener(std::unique_ptr<UrlOpener> opener) {
+    m_services->urlOpener = std::move(opener);
+    Platform::get().urlOpener = m_services->urlOpener.get();
+}
 Mixer& Runtime::mixer() { return *m_services->mixer; }
 Files& Runtime::files() { return *m_services->files; }
 const VideoRoster& Runtime::videos() const { return m_services->videos; }

@@ -10,9 +10,11 @@
 
 namespace velunta {
 
+class FilePicker;
 class Files;
 class Mixer;
 class Renderer;
+class UrlOpener;
 class VideoRoster;
 
 struct RuntimeOptions {
@@ -48,6 +50,10 @@ public:
     Renderer& renderer();
     Mixer& mixer();
     Files& files();
+    // The desktop's file picker and browser; another run (the headless driver) puts its own in
+    // their place before the app starts.
+    void setFilePicker(std::unique_ptr<FilePicker> picker);
+    void setUrlOpener(std::unique_ptr<UrlOpener> opener);
     // The videos the modules of this run play.
     const VideoRoster& videos() const;
 

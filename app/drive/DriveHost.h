@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drive/ScriptedDesktop.h"
 #include "tools/devserver/RequestLog.h"
 
 namespace velunta {
@@ -42,6 +43,13 @@ public:
     virtual std::vector<ShownVideo> videos() { return {}; }
     // The requests the stand-in server has received, in order (empty if it cannot be asked).
     virtual std::vector<LoggedRequest> serverRequests() = 0;
+    // Answers the file picker open now, or else the next one to open; a relative path is taken
+    // from the run's folder of files to pick.
+    virtual void answerFilePicker(PickAnswer answer) = 0;
+    // The addresses the app asked the browser to show, in order.
+    virtual std::vector<std::string> openedUrls() = 0;
+    // scheme://host[:port] of the run's server.
+    virtual std::string serverUrl() = 0;
     // Opens the module of that key as a menu would, with the return page of its row in the shell's
     // module table (the main menu for a key it lacks); false with `error` when the shell cannot.
     virtual bool openModule(const std::string& key, std::string& error) {

@@ -7,6 +7,7 @@
 
 #include "app/Runtime.h"
 #include "app/drive/StageQuery.h"
+#include "platform/core/Platform.h"
 #include "platform/fs/Files.h"
 #include "platform/render/Renderer.h"
 #include "platform/sound/Mixer.h"
@@ -18,8 +19,17 @@
 
 namespace velunta::drive {
 
-RuntimeDriveHost::RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl)
-    : m_runtime(runtime), m_server_log_path(std::move(serverLogPath)), m_server_control(std::move(serverControl)) {}
+RuntimeDriveHost::RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl,
+                                   std::string filesDir)
+    : m_runtime(runtime), m_server_log_path(std::move(serverLogPath)), m_server_control(std::move(serverControl)),
+      m_files_dir(std::move(filesDir)) {
+    auto picker = std::make_unique<ScriptedFilePicker>(runtime.loop(), runtime.files());
+    m_picker = picker.get();
+    runtime.setFilePicker(std::move(picker));
+    auto browser = std::make_unique<RecordingUrlOpener>();
+    m_browser = browser.get();
+    runtime.setUrlOpener(std::move(browser));
+}
 
 Stage& RuntimeDriveHost::stage() { return m_runtime.stage(); }
 
@@ -104,6 +114,16 @@ std::vector<LoggedRequest> RuntimeDriveHost::serverRequests() {
         return {};
     return RequestLog::read(m_server_log_path);
 }
+
+void RuntimeDriveHost::answerFilePicker(PickAnswer answer) {
+    if (answer.kind == PickAnswer::Kind::File && !answer.path.empty() && answer.path[0] != '/')
+        answer.path = m_files_dir + "/" + answer.path;
+    m_picker->answer(answer);
+}
+
+std::vector<std::string> RuntimeDriveHost::openedUrls() { return m_browser->opened(); }
+
+std::string RuntimeDriveHost::serverUrl() { return Platform::get().serverHost; }
 
 bool RuntimeDriveHost::openModule(const std::string& key, std::string& error) {
     Stage& stage = m_runtime.stage();

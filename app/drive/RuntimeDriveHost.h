@@ -13,12 +13,13 @@ namespace velunta::drive {
 // appends a record of each request to (empty: requests cannot be asked for). `serverControl` is the
 // folder through which the script runner stops and starts the server (empty: it cannot be): the
 // host writes the wanted state, "up" or "down", into its file `want` and waits until its file
-// `state` says the same.
+// `state` says the same. The host puts its own file picker (answered by the script, from files
+// under `filesDir`) and browser (which records) in the run's place: make it before the app starts.
 class RuntimeDriveHost final : public DriveHost {
 public:
     static constexpr int SERVER_SWITCH_TIMEOUT_MS = 20000;
 
-    RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl = {});
+    RuntimeDriveHost(Runtime& runtime, std::string serverLogPath, std::string serverControl, std::string filesDir);
 
     Stage& stage() override;
     int64_t frame() override;
@@ -27,6 +28,9 @@ public:
     std::vector<std::string> playingPaths() override;
     std::vector<ShownVideo> videos() override;
     std::vector<LoggedRequest> serverRequests() override;
+    void answerFilePicker(PickAnswer answer) override;
+    std::vector<std::string> openedUrls() override;
+    std::string serverUrl() override;
     bool openModule(const std::string& key, std::string& error) override;
     bool stagePixels(std::vector<uint32_t>& pixels, uint32_t& stageColour, std::string& error) override;
     bool watchFrames(bool on, std::string& error) override;
@@ -44,6 +48,9 @@ private:
     int64_t m_watched_frames { 0 };
     std::string m_frame_fault;
     std::string m_server_control;
+    std::string m_files_dir;
+    ScriptedFilePicker* m_picker { nullptr };
+    RecordingUrlOpener* m_browser { nullptr };
 };
 
 } // namespace velunta::drive

@@ -430,6 +430,36 @@ bool expectNoExitStep(StepRun& run, const StepArgs&) {
     return true;
 }
 
+// PATH, "cancel" or "error": the answer to the file picker open now, or to the next one.
+bool pickFileStep(StepRun& run, const StepArgs& a) {
+    const std::string& word = a.text(0);
+    PickAnswer answer;
+    if (word == "cancel")
+        answer.kind = PickAnswer::Kind::Cancel;
+    else if (word == "error")
+        answer.kind = PickAnswer::Kind::Error;
+    else
+        answer = { PickAnswer::Kind::File, word };
+    run.host.answerFilePicker(answer);
+    run.host.frame(); // the picker's notice runs in a later turn
+    return true;
+}
+
+// The app asked the browser to show URL; a URL from "/" is taken from the run's server.
+bool expectOpenedUrlStep(StepRun& run, const StepArgs& a) {
+    std::string url = a.text(0);
+    if (url.rfind('/', 0) == 0)
+        url = run.host.serverUrl() + url;
+    auto opened = run.host.openedUrls();
+    for (const std::string& o : opened)
+        if (o == url)
+            return true;
+    std::string list;
+    for (const std::string& o : opened)
+        list += " " + o;
+    return run.fail("the browser was not asked for " + url + " (asked for:" + (list.empty() ? " nothing" : list) + ")");
+}
+
 Param httpMethod() { return text("METHOD").oneOf({ "GET", "POST", "PUT", "DELETE", "HEAD" }).optional(); }
 
 bool watchFramesStep(StepRun& run, const StepArgs& a) {
@@ -541,6 +571,13 @@ const StepTable& steps() {
           expectRequestStep<true> },
         { "expect-no-request", { httpMethod(), text("PATH"), field().repeated() },
           "the stand-in server received no such request (as for expect-request)", expectRequestStep<false> },
+        { "pick-file", { text("PATH|cancel|error") },
+          "answers the file picker open now, or else the next one: the file PATH (from the run's files folder "
+          "unless absolute), a cancel, or a picker that cannot open; then runs a frame",
+          pickFileStep },
+        { "expect-opened-url", { text("URL") },
+          "the app asked the browser to show URL (a URL from / is taken from the run's server: /#karya)",
+          expectOpenedUrlStep },
         { "expect-field", { text("NAME"), text("TEXT") }, "the shown object NAME's text is exactly TEXT",
           expectFieldStep },
         { "expect-alpha", { text("NAME"), number("ALPHA") }, "the shown object NAME has its own alpha ALPHA, within 0.01",

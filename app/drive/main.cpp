@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: velunta-drive [--storage DIR] [--install DIR] [--server URL] [--server-log FILE] [--server-control DIR]\n"
-    "                     [--draw-every N] SCRIPT\n"
+    "                     [--files DIR] [--draw-every N] SCRIPT\n"
     "       velunta-drive --help\n";
 
 constexpr const char* SEED_VARIABLE = "VELUNTA_DRIVE_SEED";
@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     opt.headless = true;
     std::string scriptPath;
     std::string serverLogPath;
+    std::string filesDir;
     std::string serverControl;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--server-log") {
             if (!value(serverLogPath))
+                return usage();
+        } else if (a == "--files") {
+            if (!value(filesDir))
                 return usage();
         } else if (a == "--server-control") {
             if (!value(serverControl))
@@ -83,6 +87,10 @@ int main(int argc, char** argv) {
     }
     if (scriptPath.empty())
         return usage();
+    // Files the script picks: from --files, else beside the script.
+    if (filesDir.empty())
+        filesDir = std::filesystem::absolute(scriptPath).parent_path().string();
+    filesDir = std::filesystem::absolute(filesDir).string();
     if (const char* seed = std::getenv(SEED_VARIABLE)) {
         char* end = nullptr;
         opt.randomSeed = std::strtoull(seed, &end, 10);
@@ -125,8 +133,8 @@ int main(int argc, char** argv) {
             std::cerr << "velunta-drive: " << error << "\n";
             return 1;
         }
+        drive::RuntimeDriveHost host(*rt, serverLogPath, serverControl, filesDir);
         startAppRoot(*rt);
-        drive::RuntimeDriveHost host(*rt, serverLogPath, serverControl);
         status = drive::runSteps(host, parsed.steps, std::cout, std::cerr);
     }
     if (!tempStorage.empty()) {

@@ -1,11 +1,14 @@
 #include "common/module/ModuleContext.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "common/module/CarriedSounds.h"
 #include "common/module/PendingFailure.h"
+#include "common/module/ServerPictures.h"
 #include "platform/core/Log.h"
 #include "platform/display/Container.h"
+#include "platform/desktop/UrlOpener.h"
 #include "platform/display/Event.h"
 #include "platform/module/ModuleScope.h"
 #include "platform/tween/TweenEngine.h"
@@ -35,7 +38,8 @@ private:
 
 ModuleContext::ModuleContext(Container& root, ModuleScope& scope, const ModuleServices& services)
     : m_root(root), m_scope(scope), m_services(services), m_book(scope.adopt(std::make_shared<HandleBook>())),
-      m_http(scope.loop(), services.http, services.serverHost, *m_book) {}
+      m_http(scope.loop(), services.http, services.serverHost, *m_book),
+      m_server_pictures(std::make_unique<ServerPictures>(*this)) {}
 
 ModuleContext::~ModuleContext() = default;
 
@@ -105,6 +109,48 @@ std::shared_ptr<ContentSound> ModuleContext::carriedSound(std::span<const int16_
                               : m_services.sounds->fromSamples(mono, carried::CARRIED_SOUND_RATE,
                                                                "carried:" + std::string(name));
     return sound ? std::make_shared<TrackedSound>(std::move(sound), m_book) : nullptr;
+}
+
+std::shared_ptr<Closeable> ModuleContext::decodePicture(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                        const std::string& sourceName, Done done, Failed failed) {
+    if (!m_services.decoder || isClosed())
+        return refused("picture decoding", [failed] {
+            if (failed)
+                failed("no picture decoding in this run");
+        });
+    return m_book->track(m_services.decoder->decodePicture(std::move(bytes), sourceName, std::move(done),
+                                                           std::move(failed)));
+}
+
+PictureSource& ModuleContext::serverPictures() { return *m_server_pictures; }
+
+std::shared_ptr<Closeable> ModuleContext::pickFile(const FilePickRequest& request, FilePickHandlers handlers) {
+    if (!m_services.picker || isClosed())
+        return refused("file picker", [failed = std::move(handlers.onError)] {
+            if (failed)
+                failed(FilePickError { ENODEV, "no file picker in this run" });
+        });
+    return m_book->track(m_services.picker->pick(request, std::move(handlers)));
+}
+
+std::shared_ptr<Closeable> ModuleContext::readPickedFile(const PickedFile& file, int64_t maxBytes,
+                                                         FileReadHandlers handlers) {
+    if (!m_services.picker || isClosed())
+        return refused("file picker", [failed = std::move(handlers.onFailed)] {
+            if (failed)
+                failed("no file picker in this run");
+        });
+    return m_book->track(m_services.picker->read(file, maxBytes, std::move(handlers)));
+}
+
+bool ModuleContext::openUrl(const std::string& url) {
+    if (isClosed())
+        return false;
+    if (!m_services.urlOpener) {
+        trace("MODULE CONTEXT: ", "no browser in this run");
+        return false;
+    }
+    return m_services.urlOpener->open(url);
 }
 
 Widgets& ModuleContext::widgets() const {

@@ -11,6 +11,7 @@
 #include "common/module/ModuleServices.h"
 #include "common/module/SoundSource.h"
 #include "common/widgets/PictureSource.h"
+#include "platform/desktop/FilePicker.h"
 
 namespace velunta {
 
@@ -18,6 +19,7 @@ class Container;
 class EventLoop;
 class Mixer;
 class ModuleScope;
+class ServerPictures;
 class TweenEngine;
 class VideoRoster;
 class Widgets;
@@ -80,6 +82,20 @@ public:
     // and are known by "carried:" + name among the sounds playing.
     std::shared_ptr<ContentSound> carriedSound(std::span<const int16_t> mono, std::string_view name = {});
 
+    // A picture from bytes in memory (PictureSource's notices), `sourceName` as its content path.
+    std::shared_ptr<Closeable> decodePicture(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                             const std::string& sourceName, Done done, Failed failed);
+    // Pictures of the school-data server by a path from its root ("server_api/lho/uploads/cover/
+    // cover_1.png"): fetched, then decoded; the picture's content path is that path. A picture
+    // holder loads from it as from the content store.
+    PictureSource& serverPictures();
+
+    // The desktop's file picker: one file, titled and filtered; then the picked file's bytes.
+    std::shared_ptr<Closeable> pickFile(const FilePickRequest& request, FilePickHandlers handlers);
+    std::shared_ptr<Closeable> readPickedFile(const PickedFile& file, int64_t maxBytes, FileReadHandlers handlers);
+    // Shows the address in the desktop's browser; false when that could not start.
+    bool openUrl(const std::string& url);
+
     // A pointer handler's change (a dragged card following the pointer) is drawn at once, without
     // waiting for the next frame. Nothing once the scope has stopped.
     void requestRedraw();
@@ -114,6 +130,7 @@ private:
     ModuleServices m_services;
     std::shared_ptr<HandleBook> m_book;
     ModuleHttp m_http;
+    std::unique_ptr<ServerPictures> m_server_pictures;
     mutable std::shared_ptr<TweenEngine> m_tweens; // made on first use
 };
 

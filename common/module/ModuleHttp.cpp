@@ -21,10 +21,10 @@ std::shared_ptr<Closeable> ModuleHttp::failLater(HttpHandlers handlers) {
     }));
 }
 
-std::shared_ptr<Closeable> ModuleHttp::get(const std::string& path, HttpHandlers handlers) {
+std::shared_ptr<Closeable> ModuleHttp::get(const std::string& path, HttpHandlers handlers, HttpGetOptions options) {
     if (!m_client || m_book.isClosed())
         return failLater(std::move(handlers));
-    return m_book.track(m_client->get(urlOf(path), std::move(handlers)));
+    return m_book.track(m_client->get(urlOf(path), std::move(handlers), std::move(options)));
 }
 
 std::shared_ptr<Closeable> ModuleHttp::postForm(const std::string& path, const HttpClient::Fields& fields,

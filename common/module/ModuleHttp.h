@@ -21,7 +21,7 @@ public:
     // The server's root followed by the path.
     std::string urlOf(const std::string& path) const;
 
-    std::shared_ptr<Closeable> get(const std::string& path, HttpHandlers handlers);
+    std::shared_ptr<Closeable> get(const std::string& path, HttpHandlers handlers, HttpGetOptions options = {});
     std::shared_ptr<Closeable> postForm(const std::string& path, const HttpClient::Fields& fields,
                                         HttpHandlers handlers);
     std::shared_ptr<Closeable> upload(const std::string& path, const HttpClient::UploadFile& file,

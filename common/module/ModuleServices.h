@@ -4,10 +4,13 @@
 namespace velunta {
 
 class ContentFiles;
+class FilePicker;
 class HttpClient;
 class Mixer;
+class PictureDecoder;
 class PictureSource;
 class SoundSource;
+class UrlOpener;
 class VideoRoster;
 class Widgets;
 
@@ -16,12 +19,17 @@ class Widgets;
 // without it: what needs it then fails like a missing file, in a later turn.
 struct ModuleServices {
     PictureSource* pictures { nullptr };
+    // Pictures from bytes (a server's reply, a file the student picked).
+    PictureDecoder* decoder { nullptr };
     SoundSource* sounds { nullptr };
     ContentFiles* files { nullptr };
     Widgets* widgets { nullptr };
     HttpClient* http { nullptr };
     // The mixer, for what a module builds on it itself (the video player's sound track).
     Mixer* mixer { nullptr };
+    // The desktop's file picker and browser.
+    FilePicker* picker { nullptr };
+    UrlOpener* urlOpener { nullptr };
     // Where the players a module builds show themselves to the run's watchers (none: nowhere).
     VideoRoster* videos { nullptr };
     // scheme://host[:port] of the school-data server, without a trailing slash.

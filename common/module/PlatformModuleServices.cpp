@@ -18,6 +18,9 @@ PlatformModuleServices::PlatformModuleServices(const Run& run)
     if (run.files)
         m_files = std::make_unique<ContentFolderFiles>(*run.files);
     m_services.pictures = m_pictures.get();
+    m_services.decoder = m_pictures.get();
+    m_services.picker = run.picker;
+    m_services.urlOpener = run.urlOpener;
     m_services.sounds = m_sounds.get();
     m_services.files = m_files.get();
     m_services.widgets = m_widgets.get();

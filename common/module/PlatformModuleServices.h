@@ -15,7 +15,8 @@ class PlatformSounds;
 class PlatformWidgets;
 
 // The run's services as modules' contexts see them: pictures from the image loader, sounds through
-// the mixer, file facts from the content store, the platform's widgets, HTTP to the run's server.
+// the mixer, file facts from the content store, the platform's widgets, HTTP to the run's server,
+// the desktop's file picker and browser.
 // Made once per run by the shell, which draws its own screens with the same pictures and widgets.
 class PlatformModuleServices {
 public:
@@ -26,6 +27,8 @@ public:
         HttpClient* http { nullptr };
         std::string serverHost;
         VideoRoster* videos { nullptr };
+        FilePicker* picker { nullptr };
+        UrlOpener* urlOpener { nullptr };
     };
 
     explicit PlatformModuleServices(const Run& run);

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Closeable.h"
 #include "platform/display/DisplayObject.h"
@@ -21,6 +23,17 @@ public:
     virtual ~PictureSource() = default;
     virtual std::shared_ptr<Closeable> loadPicture(const std::string& relativePath, Done done,
                                                    Failed failed) = 0;
+};
+
+// Pictures from bytes already in memory (a picture fetched from a server, a file the student
+// picked), decoded off the main thread within the app's picture limits; notices and handle as for
+// PictureSource, the picture's content path being `sourceName`.
+class PictureDecoder {
+public:
+    virtual ~PictureDecoder() = default;
+    virtual std::shared_ptr<Closeable> decodePicture(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                     const std::string& sourceName, PictureSource::Done done,
+                                                     PictureSource::Failed failed) = 0;
 };
 
 } // namespace velunta

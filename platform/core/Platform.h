@@ -4,6 +4,7 @@
 namespace velunta {
 
 class EventLoop;
+class FilePicker;
 class Stage;
 class Mixer;
 class HttpClient;
@@ -13,6 +14,7 @@ class ModuleLoader;
 class Fonts;
 class Window;
 class TweenEngine;
+class UrlOpener;
 class VideoRoster;
 
 // The services of one run, made by whoever owns the run (the app, the headless driver, a test)
@@ -28,6 +30,9 @@ struct Platform {
     ImageLoader* images { nullptr };
     ModuleLoader* modules { nullptr };
     TweenEngine* tweens { nullptr };
+    // The desktop's file picker and browser (the headless driver puts its own in their place).
+    FilePicker* picker { nullptr };
+    UrlOpener* urlOpener { nullptr };
     // The videos modules play, for watchers of the run (the headless driver's checks).
     VideoRoster* videos { nullptr };
     // scheme://host[:port] of the content and school-data server: the build setting, which only

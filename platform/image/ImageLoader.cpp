@@ -53,11 +53,17 @@ ImageLoader::~ImageLoader() {
         m_loop.endAsync();
 }
 
-ImageLoadPtr ImageLoader::load(const std::string& relativePath, ImageLoad::Complete onComplete, ImageLoad::Failed onFailed) {
+std::shared_ptr<ImageLoad::State> ImageLoader::newState(const std::string& path, ImageLoad::Complete onComplete,
+                                                        ImageLoad::Failed onFailed) {
     auto state = std::make_shared<ImageLoad::State>();
-    state->path = relativePath;
+    state->path = path;
     state->onComplete = std::move(onComplete);
     state->onFailed = std::move(onFailed);
+    return state;
+}
+
+ImageLoadPtr ImageLoader::load(const std::string& relativePath, ImageLoad::Complete onComplete, ImageLoad::Failed onFailed) {
+    auto state = newState(relativePath, std::move(onComplete), std::move(onFailed));
     auto handle = ImageLoadPtr(new ImageLoad(state));
 
     m_loop.beginAsync();
@@ -73,12 +79,30 @@ ImageLoadPtr ImageLoader::load(const std::string& relativePath, ImageLoad::Compl
         return handle;
     }
     trace("PICTURE LOAD: ", relativePath);
+    queue(Job { state, nullptr });
+    return handle;
+}
+
+ImageLoadPtr ImageLoader::decode(std::shared_ptr<const std::vector<uint8_t>> bytes, const std::string& sourceName,
+                                 ImageLoad::Complete onComplete, ImageLoad::Failed onFailed) {
+    auto state = newState(sourceName, std::move(onComplete), std::move(onFailed));
+    auto handle = ImageLoadPtr(new ImageLoad(state));
+    m_loop.beginAsync();
+    if (!bytes) {
+        finish(state, nullptr, "no bytes");
+        return handle;
+    }
+    trace("PICTURE DECODE: ", sourceName);
+    queue(Job { state, std::move(bytes) });
+    return handle;
+}
+
+void ImageLoader::queue(Job job) {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job { state });
+        m_jobs.push_back(std::move(job));
     }
     m_cv.notify_one();
-    return handle;
 }
 
 void ImageLoader::runWorker() {
@@ -102,7 +126,8 @@ void ImageLoader::runWorker() {
         PicturePtr picture;
         // Nothing thrown may leave a worker: every error is the load's failure.
         try {
-            picture = readAndDecode(job.state->path, &error);
+            picture = job.bytes ? decodeBytes(*job.bytes, job.state->path, &error)
+                                : readAndDecode(job.state->path, &error);
         } catch (const std::exception& e) {
             error = std::string("cannot load: ") + e.what();
         } catch (...) {

@@ -35,6 +35,10 @@ public:
     // Starts a load of a relative content path. The callbacks run on the main thread in a later
     // turn, never inside this call. Keep the returned load: dropping it cancels.
     ImageLoadPtr load(const std::string& relativePath, ImageLoad::Complete onComplete, ImageLoad::Failed onFailed);
+    // Decodes bytes already in memory (a picture fetched from a server, a file the student picked)
+    // on a worker, as load() decodes a file; the picture names `sourceName` as where it came from.
+    ImageLoadPtr decode(std::shared_ptr<const std::vector<uint8_t>> bytes, const std::string& sourceName,
+                        ImageLoad::Complete onComplete, ImageLoad::Failed onFailed);
 
     // The decode itself, callable from any thread: PNG or JPEG within PictureLimits, checked on the
     // header before any pixel is decoded. Null with *error set on failure.
@@ -43,8 +47,12 @@ public:
 private:
     struct Job {
         std::shared_ptr<ImageLoad::State> state;
+        std::shared_ptr<const std::vector<uint8_t>> bytes; // set: decode these, read no file
     };
+    static std::shared_ptr<ImageLoad::State> newState(const std::string& path, ImageLoad::Complete onComplete,
+                                                      ImageLoad::Failed onFailed);
     void runWorker();
+    void queue(Job job);
     PicturePtr readAndDecode(const std::string& relativePath, std::string* error) const;
     void finish(const std::shared_ptr<ImageLoad::State>& state, PicturePtr picture, std::string error);
 

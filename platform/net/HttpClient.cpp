@@ -333,7 +333,11 @@ struct HttpClient::Core {
             t->mime = curl->mime_init(e);
             curl_mimepart* part = curl->mime_addpart(t->mime);
             curl->mime_name(part, setup.file.fieldName.c_str());
-            curl->mime_filedata(part, setup.file.localPath.c_str());
+            if (setup.file.bytes)
+                curl->mime_data(part, reinterpret_cast<const char*>(setup.file.bytes->data()),
+                                setup.file.bytes->size());
+            else
+                curl->mime_filedata(part, setup.file.localPath.c_str());
             if (!setup.file.fileName.empty())
                 curl->mime_filename(part, setup.file.fileName.c_str());
             const std::string& shownName = setup.file.fileName.empty() ? setup.file.localPath : setup.file.fileName;

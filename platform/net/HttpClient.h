@@ -38,6 +38,8 @@ public:
         std::string fieldName;
         std::string localPath;            // the file to send; read on the network thread
         std::string fileName;             // the name the server sees; defaults to the local base name
+        // Set: these bytes are sent (under fileName) and localPath is not read.
+        std::shared_ptr<const std::vector<uint8_t>> bytes {};
     };
     using Fields = std::vector<std::pair<std::string, std::string>>;
 

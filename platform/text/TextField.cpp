@@ -421,7 +421,32 @@ void TextField::handleKey(const std::string& key) {
         setCaretIndex(lines[m_layout.lineOf(m_caret)].end);
     } else if (key == "Return" || key == "Keypad Enter") {
         insertTyped(U"\n");
+    } else if (m_multiline && (key == "Up" || key == "Down")) {
+        moveCaretByLines(key == "Up" ? -1 : 1);
+    } else if (m_multiline && (key == "PageUp" || key == "PageDown")) {
+        const int page = std::max(1, bottomScrollV() - m_scroll_v + 1);
+        moveCaretByLines(key == "PageUp" ? -page : page);
     }
+}
+
+void TextField::moveCaretByLines(int delta) {
+    const auto& lines = m_layout.lines();
+    const int from = m_layout.lineOf(m_caret);
+    const int to = std::clamp(from + delta, 0, static_cast<int>(lines.size()) - 1);
+    // Past the first or last line: to its start or end, as editors do.
+    if (to == from) {
+        setCaretIndex(delta < 0 ? lines[from].begin : lines[from].end);
+        return;
+    }
+    setCaretIndex(indexOnLine(to, caretX()));
+}
+
+int TextField::indexOnLine(int line, float x) const {
+    const TextLine& l = m_layout.lines()[line];
+    for (int i = l.begin; i < l.end; ++i)
+        if (x < l.x + m_layout.charX(i) + m_layout.advance(i) / 2)
+            return i;
+    return l.end;
 }
 
 void TextField::ensureCaretVisible() {
@@ -460,12 +485,7 @@ int TextField::charIndexAt(float lx, float ly) const {
     size_t k = 0;
     while (k + 1 < lines.size() && y >= lines[k + 1].y)
         ++k;
-    const TextLine& l = lines[k];
-    lx += m_scroll_h;
-    for (int i = l.begin; i < l.end; ++i)
-        if (lx < l.x + m_layout.charX(i) + m_layout.advance(i) / 2)
-            return i;
-    return l.end;
+    return indexOnLine(static_cast<int>(k), lx + m_scroll_h);
 }
 
 void TextField::startBlink() {

@@ -32,7 +32,9 @@ struct LineMetrics {
 // the pointer target; text inside it keeps a 2 px gutter. Lines scroll vertically, one line at a
 // time (scrollV is the 1-based number of the top visible line). An input field takes focus on a
 // click, shows a blinking caret and edits from the stage's key and text-input events, sending
-// "change" after every edit by the user.
+// "change" after every edit by the user; a multi-line one takes line breaks (Return) and moves the
+// caret a line up or down (Up, Down) or a box's height (PageUp, PageDown), scrolling to keep it in
+// view. Text is always plain: nothing in it is read as markup.
 class TextField : public DisplayObject {
 public:
     static constexpr int CARET_BLINK_MS = 500;
@@ -128,6 +130,9 @@ private:
     float caretX() const;
     void clampScrollH();
     int charIndexAt(float lx, float ly) const;
+    // The caret position on a line nearest to x (in the field's coordinates, unscrolled).
+    int indexOnLine(int line, float x) const;
+    void moveCaretByLines(int delta);
     bool allows(char32_t c) const;
     void insertTyped(const std::u32string& s);
     void eraseRange(int begin, int end);

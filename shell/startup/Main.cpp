@@ -77,7 +77,8 @@ void Main::createScreens() {
         return;
     }
     m_services = std::make_unique<PlatformModuleServices>(PlatformModuleServices::Run {
-        platform.files, platform.images, platform.mixer, platform.http, platform.serverHost, platform.videos });
+        platform.files, platform.images, platform.mixer, platform.http, platform.serverHost, platform.videos,
+        platform.picker, platform.urlOpener });
     m_module_source = std::make_unique<PlatformModuleSource>(*platform.modules, m_services->contextFactory());
     m_screens = std::make_unique<ShellScreens>(*this);
 }

@@ -218,6 +218,10 @@ public:
         return { request("GET", "/struktur/manifest.json"), request("GET", "/struktur/content/image/a.png"), score };
     }
 
+    void answerFilePicker(PickAnswer answer) override { answers.push_back(answer); }
+    std::vector<std::string> openedUrls() override { return { "https://example.org/", "http://127.0.0.1:9/#karya" }; }
+    std::string serverUrl() override { return "http://127.0.0.1:9"; }
+
     bool setServerUp(bool up, std::string& error) override {
         if (!serverSwitches)
             return DriveHost::setServerUp(up, error);
@@ -247,6 +251,7 @@ public:
     bool watching { false };
     bool serverSwitches { true };
     std::vector<std::string> log;
+    std::vector<PickAnswer> answers;
 
 private:
     Stage m_stage;
@@ -335,6 +340,10 @@ TEST(DriveSteps, ExpectationsPassOrSayWhatIsOnStage) {
         { "expect-shown card", "line 1: expect-shown failed: nothing named 'card' shows" },
         { "wait-shown card 100", "failed: 'card' not shown within 100 ms" },
         { "expect-text Budi", "line 1: expect-text failed: expected text 'Budi'\non stage:\nStage [" },
+        // A URL from "/" is taken from the run's server.
+        { "expect-opened-url /#karya\nexpect-opened-url https://example.org/", "" },
+        { "expect-opened-url /", "failed: the browser was not asked for http://127.0.0.1:9/ (asked for: "
+                                 "https://example.org/ http://127.0.0.1:9/#karya)" },
         // expect-colour looks at every pixel of its box.
         { "expect-colour 11 0 100 100 1E3A5F\nexpect-colour 0 21 1280 699 1e3a5f", "" },
         { "expect-colour 0 0 100 100 1E3A5F",
@@ -438,6 +447,21 @@ TEST(DriveSteps, AnExitRequestIsReportedOnce) {
     FakeHost wrong;
     wrong.exitAtFrame = 1;
     EXPECT_NE(run(wrong, "wait 1\nexpect-exit 0").err.find("expect-exit failed: exit requested (3)"), std::string::npos);
+}
+
+// pick-file gives the host a file, a cancel or an open error for the picker, and runs a frame so
+// that the picker's notice can arrive.
+TEST(DriveSteps, PickFileAnswersThePicker) {
+    FakeHost host;
+    Outcome o = run(host, "pick-file sampul.png\npick-file cancel\npick-file error\npick-file \"/tmp/a b.jpg\"");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(host.answers.size(), 4u);
+    EXPECT_EQ(host.answers[0].kind, PickAnswer::Kind::File);
+    EXPECT_EQ(host.answers[0].path, "sampul.png");
+    EXPECT_EQ(host.answers[1].kind, PickAnswer::Kind::Cancel);
+    EXPECT_EQ(host.answers[2].kind, PickAnswer::Kind::Error);
+    EXPECT_EQ(host.answers[3].path, "/tmp/a b.jpg");
+    EXPECT_EQ(host.frames, 4);
 }
 
 // A video plays while it runs, with a sound track or without, and not while paused even if its

@@ -14,6 +14,8 @@
 #include "LoopWait.h"
 #include "common/module/CarriedSounds.h"
 #include "common/module/ContentFolderFiles.h"
+#include "platform/desktop/FilePicker.h"
+#include "platform/desktop/UrlOpener.h"
 #include "platform/fs/Files.h"
 #include "platform/net/HttpClient.h"
 
@@ -37,6 +39,9 @@ struct SchoolServer {
             res.set_content("{\"success\":true}", "application/json");
         };
         server.Get("/server_api/lho/get_lho.php", record);
+        server.Get("/server_api/lho/uploads/cover/cover_1.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string("\x89PNG cover bytes", 16), "image/png");
+        });
         server.Post("/server_api/nilai_lho/save_diagnostik.php", record);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -318,4 +323,125 @@ TEST(ModuleContext, CarriedSoundsComeFromTheModulesOwnFileAndStopWithTheScope) {
     EXPECT_EQ(open->play(0, 1, 1), nullptr);
     EXPECT_EQ(context.openSound("audio/bg_materi.mp3", [](const std::string&) {}), nullptr);
     EXPECT_EQ(sounds.opened.size(), 1u);
+}
+
+namespace {
+
+// Decodes nothing: records the bytes it is given and answers with a picture of 120 x 90.
+struct RecordingDecoder final : PictureDecoder {
+    std::shared_ptr<Closeable> decodePicture(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                             const std::string& sourceName, PictureSource::Done done,
+                                             PictureSource::Failed) override {
+        decoded.push_back(sourceName + " " + std::string(bytes->begin(), bytes->end()));
+        done(std::make_shared<FakePicture>(120, 90));
+        return std::make_shared<Handle>();
+    }
+    std::vector<std::string> decoded;
+};
+
+struct FakePicker final : FilePicker {
+    std::shared_ptr<Closeable> pick(const FilePickRequest& request, FilePickHandlers handlers) override {
+        titles.push_back(request.title);
+        picks.push_back(std::move(handlers));
+        auto h = std::make_shared<Handle>();
+        handles.push_back(h);
+        return h;
+    }
+    std::shared_ptr<Closeable> read(const PickedFile& file, int64_t, FileReadHandlers) override {
+        reads.push_back(file.nativePath);
+        auto h = std::make_shared<Handle>();
+        handles.push_back(h);
+        return h;
+    }
+    std::vector<std::string> titles, reads;
+    std::vector<FilePickHandlers> picks;
+    std::vector<std::shared_ptr<Handle>> handles;
+};
+
+struct FakeBrowser final : UrlOpener {
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+// A server picture is fetched from the school-data server by its path and decoded from the reply's
+// bytes under that path; a missing one fails with the request's error.
+TEST(ModuleContext, ServerPicturesAreFetchedThenDecoded) {
+    SchoolServer server;
+    ManualClock clock;
+    EventLoop loop { clock };
+    HttpClient http { loop };
+    RecordingDecoder decoder;
+    ModuleServices services;
+    services.http = &http;
+    services.decoder = &decoder;
+    services.serverHost = server.host();
+    ModuleScope scope { loop, nullptr };
+    auto root = std::make_shared<Container>();
+    ModuleContext ctx { *root, scope, services };
+
+    DisplayObjectPtr shown;
+    std::string failure;
+    auto cover = ctx.serverPictures().loadPicture(
+        "server_api/lho/uploads/cover/cover_1.png", [&](DisplayObjectPtr p) { shown = p; },
+        [&](const std::string& e) { failure = e; });
+    auto missing = ctx.serverPictures().loadPicture(
+        "server_api/lho/uploads/cover/none.png", [&](DisplayObjectPtr p) { shown = p; },
+        [&](const std::string& e) { failure = e; });
+    ASSERT_TRUE(waitFor(loop, [&] { return shown && !failure.empty(); }));
+    EXPECT_EQ(decoder.decoded, std::vector<std::string> { "server_api/lho/uploads/cover/cover_1.png \x89PNG cover bytes" });
+    EXPECT_NE(failure.find("404"), std::string::npos) << failure;
+
+    // One still on its way when the module goes never shows.
+    shown.reset();
+    auto late = ctx.serverPictures().loadPicture(
+        "server_api/lho/uploads/cover/cover_1.png", [&](DisplayObjectPtr p) { shown = p; },
+        [&](const std::string& e) { failure = e; });
+    scope.stopAll();
+    ASSERT_TRUE(waitFor(loop, [&] { return loop.pendingAsync() == 0; }));
+    loop.runTurn();
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_EQ(decoder.decoded.size(), 1u);
+}
+
+// The picker, the picked file's read and the browser go to the run's desktop; what is open closes
+// with the scope, and nothing is asked of the desktop after. Without a picker the pick fails in a
+// later turn.
+TEST(ModuleContext, ThePickerAndTheBrowserAreTheRunsAndCloseWithTheScope) {
+    ManualClock clock;
+    EventLoop loop { clock };
+    FakePicker picker;
+    FakeBrowser browser;
+    ModuleServices services;
+    services.picker = &picker;
+    services.urlOpener = &browser;
+    ModuleScope scope { loop, nullptr };
+    auto root = std::make_shared<Container>();
+    ModuleContext ctx { *root, scope, services };
+    auto pick = ctx.pickFile({ "Pilih Cover LKPD", { "Gambar", "*.png" } }, {});
+    auto read = ctx.readPickedFile({ "a.png", 3, "/tmp/a.png", "file:///tmp/a.png" }, 10, {});
+    EXPECT_TRUE(ctx.openUrl("http://127.0.0.1:8787/#karya"));
+    EXPECT_EQ(picker.titles, std::vector<std::string> { "Pilih Cover LKPD" });
+    EXPECT_EQ(picker.reads, std::vector<std::string> { "/tmp/a.png" });
+    EXPECT_EQ(browser.opened, std::vector<std::string> { "http://127.0.0.1:8787/#karya" });
+    scope.stopAll();
+    EXPECT_TRUE(picker.handles.at(0)->closed && picker.handles.at(1)->closed);
+    ctx.pickFile({}, {});
+    EXPECT_FALSE(ctx.openUrl("http://127.0.0.1:8787/#karya"));
+    EXPECT_EQ(picker.titles.size(), 1u);
+    EXPECT_EQ(browser.opened.size(), 1u);
+
+    ModuleScope bare { loop, nullptr };
+    ModuleContext none { *root, bare, ModuleServices {} };
+    std::optional<FilePickError> error;
+    auto refused = none.pickFile({}, { nullptr, nullptr, [&](const FilePickError& e) { error = e; } });
+    EXPECT_FALSE(error);
+    loop.runTurn();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "no file picker in this run");
+    EXPECT_FALSE(none.openUrl("http://127.0.0.1:8787/"));
 }

@@ -24,6 +24,10 @@
 #   #@ check-file PATH           after the script, the store holds PATH as the pack has it
 #   #@ check-no-file PATH        after the script, nothing at all is at PATH in the store
 #   #@ env NAME=VALUE            an environment variable of the app (e.g. a fixture module's setting)
+#   #@ cover NAME W H [BYTES]    a stand-in cover picture of W x H pixels (padded to BYTES) in the run's
+#                                folder of files to pick, which `pick-file NAME` picks from
+#   #@ works N                   N works, each with its cover, sent to the school-data server before
+#                                the app starts (the request log then starts empty)
 # The school-data routes run over a fresh data folder for each script; its request log records
 # method, path and form fields (tools/devserver/RequestLog.h).
 # Screenshots ("shot NAME.png") land in drive-shots/<script>/ beside the install folder: test
@@ -154,6 +158,30 @@ else
   url="http://127.0.0.1:9"
 fi
 
+# Files to pick, and works already sent.
+mkdir -p "$work/files"
+while read -r name w h bytes; do
+  [ -n "$name" ] || continue
+  "$install/velunta-content" --cover "$work/files/$name" "$w" "$h" ${bytes:+"$bytes"}
+done < <(directive cover)
+works=$(directive works)
+if [ -n "$works" ]; then
+  [ "$server_mode" = "up" ] || { echo "run-drive: works need the server up"; exit 2; }
+  for k in $(seq "$works"); do
+    "$install/velunta-content" --cover "$work/seed-$k.png" 400 300
+    reply=$(curl -s -F "file=@$work/seed-$k.png;filename=sampul-$k.png" -F "filename=sampul-$k.png" \
+      "$url/server_api/lho/upload_cover.php")
+    cover=$(sed -n 's/.*"filename":"\([^"]*\)".*/\1/p' <<<"$reply")
+    [ -n "$cover" ] || { echo "run-drive: seeding cover $k failed: $reply"; exit 1; }
+    curl -s -o /dev/null --data-urlencode "user=Siswa $k" --data-urlencode "nama_sekolah=SMA Negeri $k" \
+      --data-urlencode "nama_kelompok=Kelompok $k" --data-urlencode "nama_anggota=Anggota kelompok $k" \
+      --data-urlencode "judul_cerita=Karya Contoh $k" \
+      --data-urlencode "isi_cerita=Teks laporan hasil observasi contoh nomor $k." \
+      --data-urlencode "cover_url=$cover" "$url/server_api/lho/save_lho.php"
+  done
+  : >"$work/requests.log"
+fi
+
 # The script's "server down" and "server up" steps: the driver writes the wanted state into
 # control/want, and this loop stops or starts the server on the same port with the same data and
 # log, then writes control/state.
@@ -187,7 +215,7 @@ shots="$install/../drive-shots/$(basename "$script" .drive)"
 rm -rf "$shots"
 mkdir -p "$shots"
 (cd "$shots" && "$install/velunta-drive" --install "$module_install" --storage "$work/store" --server "$url" \
-  --server-log "$work/requests.log" --server-control "$control" --draw-every 15 "$script")
+  --server-log "$work/requests.log" --server-control "$control" --files "$work/files" --draw-every 15 "$script")
 if grep -q "^#@ check-store" "$script"; then
   diff -r "$content" "$work/store/content"
   echo "run-drive: the store matches the pack"

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "TestFolder.h"
 #include "platform/core/EventLoop.h"
 #include "platform/fs/ContentPath.h"
 #include "platform/fs/ContentWriter.h"
@@ -19,18 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("velunta-fs-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
+struct TempDir : TestFolder {
+    TempDir() : TestFolder("fs") {}
 };
 
 void writeText(const fs::path& p, const std::string& text) {

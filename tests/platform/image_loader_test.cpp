@@ -452,3 +452,37 @@ TEST_F(ImageFixture, AMissingFileFailsWithoutAWorker) {
     EXPECT_EQ(o.failures, 1);
     EXPECT_EQ(o.completes, 0);
 }
+
+// Bytes in memory (a server's reply, a picked file) decode on a worker as a file does, within the
+// same limits, naming where they came from; a closed decode never delivers.
+TEST_F(ImageFixture, BytesDecodeOffTheMainThreadWithTheSameRules) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    std::vector<uint8_t> good = makePng({ 6, 8, false });
+    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    const Case cases[] = { { good, true }, { cut, false }, { {}, false }, { pngClaiming(65535, 65535), false } };
+    for (const Case& c : cases) {
+        Outcome o;
+        auto handle = loader.decode(std::make_shared<const std::vector<uint8_t>>(c.bytes), "server_api/x.png",
+                                    [&o](PicturePtr p, int w, int) { ++o.completes, o.picture = p, o.width = w; },
+                                    [&o](const std::string& e) { ++o.failures, o.error = e; });
+        EXPECT_EQ(o.completes + o.failures, 0) << "a later turn";
+        settle();
+        EXPECT_EQ(o.completes, c.loads ? 1 : 0) << o.error;
+        EXPECT_EQ(o.failures, c.loads ? 0 : 1);
+        if (c.loads) {
+            EXPECT_EQ(o.width, W);
+            EXPECT_EQ(o.picture->sourcePath, "server_api/x.png");
+        }
+    }
+    Outcome closed;
+    auto handle = loader.decode(std::make_shared<const std::vector<uint8_t>>(good), "x",
+                                [&](PicturePtr, int, int) { ++closed.completes; },
+                                [&](const std::string&) { ++closed.failures; });
+    handle->close();
+    settle();
+    EXPECT_EQ(closed.completes + closed.failures, 0);
+    EXPECT_EQ(loop.pendingAsync(), 0);
+}

@@ -184,3 +184,66 @@ TEST_F(TextInputTest, CaretBlinksOnTheLoopClock) {
     loop.runTurn();
     EXPECT_LT(inkNow(), withCaret);
 }
+
+// A multi-line field moves its caret a line up or down at about the same x, a box's height with
+// PageUp and PageDown, and to the start or end past the first or last line, scrolling the caret's
+// line into view; a click on a scrolled line puts the caret there.
+TEST_F(TextInputTest, MultiLineCaretMovesByLinesAndPages) {
+    auto tf = input();
+    tf->setMultiline(true);
+    tf->setWordWrap(true);
+    tf->setBoxHeight(4 + 3 * 23); // three lines in view
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += (i ? "\n" : "") + std::string(8, char('0' + i)); // "00000000", "11111111", ...: digits are all as wide
+    tf->setText(text);
+    const float digit = tf->charBoundaries(0).width;
+    click(100 + 2 + 4 * digit + 3, 110); // inside the 5th character of line 1: caret at 4
+    ASSERT_EQ(tf->caretIndex(), 4);
+    struct Step {
+        const char* key;
+        int line;  // 0-based line of the caret afterwards
+        int column;
+        int scrollV;
+    };
+    const Step steps[] = {
+        { "Down", 1, 4, 1 },     { "Down", 2, 4, 1 }, { "Down", 3, 4, 2 }, { "PageDown", 6, 4, 5 },
+        { "PageDown", 9, 4, 8 }, { "Down", 9, 8, 8 }, { "Up", 8, 8, 8 },   { "PageUp", 5, 8, 6 },
+        { "PageUp", 2, 8, 3 },   { "Up", 1, 8, 2 },   { "Up", 0, 8, 1 },   { "Up", 0, 0, 1 },
+    };
+    for (const Step& s : steps) {
+        stage->keyDown(s.key);
+        SCOPED_TRACE(std::string(s.key) + " to line " + std::to_string(s.line));
+        EXPECT_EQ(tf->caretIndex(), s.line * 9 + s.column);
+        EXPECT_EQ(tf->scrollV(), s.scrollV);
+    }
+    tf->setScrollV(6);
+    click(100 + 2 + 2 * digit + 3, 100 + 2 + 23 + 5); // the second line in view: line 7, column 2
+    EXPECT_EQ(tf->caretIndex(), 6 * 9 + 2);
+    // A field of one line keeps Up and Down to itself.
+    auto single = input("abc");
+    click(295, 110);
+    stage->keyDown("Up");
+    EXPECT_EQ(single->caretIndex(), 3);
+}
+
+// A long text typed piece by piece, with line breaks, stays whole and plain: nothing in it is
+// markup, and the caret's line stays in view.
+TEST_F(TextInputTest, ALongTextStaysWholeAndPlain) {
+    auto tf = input();
+    tf->setMultiline(true);
+    tf->setWordWrap(true);
+    tf->setBoxHeight(200);
+    click(295, 110);
+    std::string want;
+    for (int i = 0; i < 200; ++i) {
+        std::string piece = "Baris " + std::to_string(i) + " <b>tebal</b> &amp; \"kutip\" ";
+        run({ piece, "k:Return" });
+        want += piece + "\n";
+    }
+    EXPECT_EQ(tf->text(), want);
+    EXPECT_EQ(tf->length(), static_cast<int>(want.size()));
+    EXPECT_GT(tf->numLines(), 200);
+    EXPECT_EQ(tf->scrollV(), tf->maxScrollV());
+    EXPECT_EQ(tf->lineText(0).rfind("Baris 0 <b>tebal</b>", 0), 0u);
+}

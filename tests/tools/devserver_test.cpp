@@ -291,6 +291,26 @@ TEST_F(DevServerTest, AddedRoutesAreServedLoggedAndFaultable)
     EXPECT_EQ(m_server->requestLog().back(), "/server_api/ping.php");
 }
 
+// "FAULT*N" answers the next N requests of its path with the fault, and then the path is served
+// again: a server down for one request.
+TEST_F(DevServerTest, ACountedFaultAnswersThatManyRequestsOnly)
+{
+    start();
+    m_server->setFault(DevServer::contentPath(PICTURE), *Fault::parse("500*2"));
+    TestClient client;
+    EXPECT_EQ(client.get(content(PICTURE)).status, 500);
+    EXPECT_EQ(client.get(content(PICTURE)).status, 500);
+    Fetched served = client.get(content(PICTURE));
+    EXPECT_EQ(served.status, 200);
+    EXPECT_TRUE(served.body == m_picture);
+    EXPECT_FALSE(m_server->faultFor(DevServer::contentPath(PICTURE)));
+    EXPECT_EQ(Fault::parse("drop-before*1")->times, 1);
+    EXPECT_EQ(Fault::parse("html*3")->mode, FaultMode::Body);
+    EXPECT_EQ(Fault::parse("hang")->times, 0);
+    for (const char* bad : { "500*", "500*0", "500*x", "*2", "nonsense*1" })
+        EXPECT_FALSE(Fault::parse(bad)) << bad;
+}
+
 TEST_F(DevServerTest, TlsVerifiesWithTheCaAndFailsWithoutIt)
 {
     fs::path certs = VELUNTA_DEVSERVER_CERT_DIR;

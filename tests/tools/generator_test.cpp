@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 #include <sys/wait.h>
 
 extern "C" {
@@ -230,6 +231,36 @@ TEST(ContentTool, BadArgumentsOrCatalogueGiveAUsageOrTheLine) {
         1);
     EXPECT_NE(output.find("catalogue line 2: unsafe path \"../up.png\""), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(dir / "pack" / "struktur" / "manifest.json"));
+    fs::remove_all(dir);
+}
+
+// The worksheet's stand-in covers: a whole PNG of the size asked for, padded to an exact file size
+// with a chunk that decoders skip.
+TEST(ContentTool, CoverPicturesHaveTheirSizeAndDecode) {
+    fs::path dir = makeTempDir("tool-cover");
+    std::string output;
+    for (auto [w, h, bytes] : {std::tuple{135, 100, 0ull}, std::tuple{540, 200, 5242880ull}, std::tuple{64, 48, 6291456ull}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(bytes));
+        fs::path file = dir / "cover.png";
+        ASSERT_EQ(runTool("--cover '" + file.string() + "' " + std::to_string(w) + " " + std::to_string(h) +
+                              (bytes ? " " + std::to_string(bytes) : ""),
+                          output),
+                  0)
+            << output;
+        std::string png = readBytes(file);
+        if (bytes) {
+            EXPECT_EQ(png.size(), bytes);
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(png.data(), int(png.size()));
+        SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
+        SDL_RWclose(rw);
+        ASSERT_TRUE(decoded) << IMG_GetError();
+        EXPECT_EQ(decoded->w, w);
+        EXPECT_EQ(decoded->h, h);
+        SDL_FreeSurface(decoded);
+    }
+    EXPECT_EQ(runTool("--cover '" + (dir / "x.png").string() + "' 0 10", output), 1);
+    EXPECT_EQ(runTool("--cover '" + (dir / "x.png").string() + "' 10", output), 2);
     fs::remove_all(dir);
 }
 

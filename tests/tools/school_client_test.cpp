@@ -170,3 +170,34 @@ TEST_F(SchoolClientTest, FixedRepliesReachTheClientWithTheirOwnTypes) {
     ASSERT_TRUE(dropped.error);
     EXPECT_EQ(dropped.error->kind, HttpFailure::IoError);
 }
+
+// A cover sent from bytes in memory arrives whole; a file name holding quotes, line breaks or a
+// header of its own cannot break out of its part: the name is escaped in the part's header (as
+// browsers do), while the `filename` field, in the part's body, carries it exactly.
+TEST_F(SchoolClientTest, CoverBytesGoUpUnderAnEscapedFileName) {
+    ASSERT_TRUE(m_server->setLogFile((m_root / "requests.log").string()));
+    const std::string png = pngBytes(3000);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(png.begin(), png.end());
+    const std::string names[] = {
+        "Sampul \"3\".png",
+        "a\r\nContent-Disposition: form-data; name=\"filename\"\r\n\r\nevil.png",
+        "x\"; name=\"other.png",
+        "sampul.png",
+    };
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& name = names[i];
+        Outcome outcome;
+        HttpClient::UploadFile file{"file", "", name, bytes};
+        auto request = m_http->upload(url(SchoolApi::UPLOAD_COVER), file, "filename", name, handlers(outcome));
+        nlohmann::json reply = replyOf(settle(outcome));
+        EXPECT_EQ(Json::boolean(reply, "success"), true) << reply;
+        auto logged = RequestLog::read((m_root / "requests.log").string()).at(i);
+        ASSERT_EQ(logged.files.size(), 1u) << "one file part, none smuggled in";
+        EXPECT_EQ(logged.files[0].name, "file");
+        EXPECT_EQ(logged.files[0].size, png.size());
+        EXPECT_EQ(logged.files[0].fileName.find_first_of("\"\r\n"), std::string::npos) << logged.files[0].fileName;
+        ASSERT_EQ(logged.fields.size(), 1u);
+        EXPECT_EQ(*logged.field("filename"), name);
+    }
+}

@@ -282,6 +282,14 @@ std::optional<Fault> DevServer::faultFor(const std::string& path) const
     return it->second;
 }
 
+void DevServer::consumeFault(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_faults.find(path);
+    if (it != m_faults.end() && it->second.times > 0 && --it->second.times == 0)
+        m_faults.erase(it);
+}
+
 void DevServer::waitUntilStopped()
 {
     std::unique_lock lock(m_mutex);
@@ -320,6 +328,8 @@ void DevServer::reply(const httplib::Request& request, httplib::Response& respon
         t_request_logged = true;
     }
     std::optional<Fault> fault = faultFor(request.path);
+    if (fault && fault->times > 0)
+        consumeFault(request.path);
     FaultMode mode = fault ? fault->mode : FaultMode::None;
     if (mode == FaultMode::Body) {
         bytes = fault->rewrite ? fault->rewrite(bytes.value_or("")) : fault->body;

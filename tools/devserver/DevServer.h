@@ -97,6 +97,8 @@ public:
 private:
     void installContentRoutes(httplib::Server& server);
     void logRequest(const httplib::Request& request);
+    // One request has had a fault that answers a few only.
+    void consumeFault(const std::string& path);
     void waitUntilStopped();
     // Waits, or less once the server stops; true when it stops.
     bool pause(std::chrono::milliseconds time);

@@ -138,6 +138,18 @@ const char* const REPLY_BODIES[][3] = {
 
 std::optional<Fault> Fault::parse(std::string_view name)
 {
+    // "FAULT*N": the fault for the next N requests only.
+    if (size_t star = name.rfind('*'); star != std::string_view::npos) {
+        std::string_view digits = name.substr(star + 1);
+        int times = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), times);
+        if (ec != std::errc {} || end != digits.data() + digits.size() || digits.empty() || times < 1)
+            return std::nullopt;
+        auto fault = parse(name.substr(0, star));
+        if (fault)
+            fault->times = times;
+        return fault;
+    }
     for (auto& [n, body, type] : REPLY_BODIES)
         if (name == n)
             return bodyReply(body, type);

@@ -43,6 +43,9 @@ struct Fault {
     int status { 0 }; // Redirect's status
     uint64_t size { 3ULL << 30 }; // Huge and HugeChunked: 3 GiB
     int interval_ms { 10000 }; // Trickle: a byte every 10 s
+    // > 0: the fault answers only this many more requests of its path, then the path is served
+    // as it is ("drop-before*1": the server is down for one request).
+    int times { 0 };
     // Body: when set, makes the body from what the path would have served (a manifest variant
     // derived from the pack's own manifest).
     std::function<std::string(const std::string& original)> rewrite;
@@ -50,7 +53,8 @@ struct Fault {
     // Parses a flag value: "404", "500", "chunked", "drop", "slow", "hang", "301", "302", "303",
     // "307", "308", "204", "304", "206", "empty", "short", "length-small", "overlong", "gzip",
     // "huge[:BYTES]", "huge-chunked[:BYTES]", "trickle[:MS_PER_BYTE]", "drop-before", and the
-    // status-200 bodies "html" (an HTML error page), "badjson" (JSON cut short) and "null" (JSON null).
+    // status-200 bodies "html" (an HTML error page), "badjson" (JSON cut short) and "null" (JSON null);
+    // any of them followed by "*N" for the next N requests only.
     static std::optional<Fault> parse(std::string_view name);
     // A status-200 reply of `body` (with `contentType`, or the route's own type when empty).
     static Fault bodyReply(std::string body, std::string contentType = {});
