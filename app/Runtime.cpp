@@ -3,12 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
-#include <thread>
 
 #include "common/AppConstants.h"
+#include "platform/core/LazyLibrary.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Platform.h"
 #include "platform/desktop/DesktopFilePicker.h"
 #include "platform/desktop/DesktopUrlOpener.h"
@@ -45,9 +45,10 @@ struct Runtime::Services {
 };
 
 std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
+    configureAllocator();
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->m_options = options;
-    if (options.headless) {
+    if (options.headless && !options.realTime) {
         auto manual = std::make_unique<ManualClock>();
         rt->m_manual = manual.get();
         rt->m_clock = std::move(manual);
@@ -89,11 +90,30 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         rt->m_loop->setInputPump([input] { input->refreshStillPointer(); });
     else
         rt->m_loop->setInputPump([input] { input->pump(); });
+    if (s.window) {
+        // In real time the loop waits between frames for the window's input; work posted by a
+        // worker wakes that wait with an event of our own, which the pump passes over.
+        rt->m_loop->setInputWaiter([input](int timeoutMs) { return input->waitForInput(timeoutMs); });
+        const Uint32 wake = SDL_RegisterEvents(1);
+        if (wake != static_cast<Uint32>(-1))
+            rt->m_loop->setPostWaker([wake] {
+                SDL_Event e {};
+                e.type = wake;
+                SDL_PushEvent(&e);
+            });
+    }
     const int64_t drawEvery = options.headless ? std::max(1, options.headlessDrawEvery) : 1;
     const int64_t* frameIndex = &rt->m_frame_index;
-    rt->m_loop->setRenderer([renderer, stage, drawEvery, frameIndex] {
-        if (*frameIndex % drawEvery == 0)
-            renderer->renderFrame(*stage);
+    // In real time the libraries that workers open on first use wait for the first frame, not it
+    // for them. (On the manual clock a frame's turn waits for the work in flight instead.)
+    if (!rt->m_manual)
+        LazyLibrary::holdOpeningUntilFirstFrame();
+    rt->m_loop->setRenderer([renderer, stage, drawEvery, frameIndex, firstDrawn = false]() mutable {
+        if (*frameIndex % drawEvery == 0 && renderer->renderFrame(*stage) && !firstDrawn) {
+            firstDrawn = true;
+            trace("FIRST FRAME DRAWN");
+            LazyLibrary::firstFrameShown();
+        }
     });
 
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
@@ -133,6 +153,9 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
 }
 
 Runtime::~Runtime() {
+    LazyLibrary::firstFrameShown(); // or none will come: nothing waits for it any more
+    if (m_loop)
+        m_loop->setPostWaker(nullptr); // workers may still post while the window goes
     if (m_stage)
         m_stage->removeChildren();
     if (m_services && m_services->input)
@@ -171,32 +194,7 @@ Mixer& Runtime::mixer() { return *m_services->mixer; }
 Files& Runtime::files() { return *m_services->files; }
 const VideoRoster& Runtime::videos() const { return m_services->videos; }
 
-int Runtime::runRealtime() {
-    using namespace std::chrono;
-    const auto period = duration<double, std::milli>(1000.0 / EventLoop::FPS);
-    auto next = steady_clock::now();
-    while (!m_loop->exitRequested()) {
-        m_loop->runTurn();
-        next += duration_cast<steady_clock::duration>(period);
-        if (next > steady_clock::now())
-            takeInputUntil(next);
-        else
-            next = steady_clock::now(); // running late: do not try to catch up with a burst of frames
-    }
-    return m_loop->exitCode();
-}
-
-void Runtime::takeInputUntil(std::chrono::steady_clock::time_point due) {
-    using namespace std::chrono;
-    // Input is handled as it arrives, so a dragged card that asks for a redraw follows the pointer
-    // between frames; timers and per-frame handlers wait for the next turn.
-    InputPump& input = *m_services->input;
-    for (auto now = steady_clock::now(); now < due && !m_loop->exitRequested(); now = steady_clock::now()) {
-        const auto left = duration_cast<milliseconds>(due - now).count() + 1;
-        if (input.waitForInput(static_cast<int>(left)))
-            m_loop->runInput();
-    }
-}
+int Runtime::runRealtime() { return m_loop->runRealtime(); }
 
 int64_t Runtime::runFrame() {
     const int64_t before = m_clock->nowMs();

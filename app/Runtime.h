@@ -1,5 +1,4 @@
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +20,9 @@ class VideoRoster;
 struct RuntimeOptions {
     // Headless: software renderer into a surface, null audio device, manual clock.
     bool headless { false };
+    // Headless on the steady clock instead of the manual one, driven by runRealtime: the app as
+    // the student's run drives it, without a window (the benchmarks).
+    bool realTime { false };
     // Per-user storage folder (the content store is its content/); empty = the platform default.
     std::string storageDir;
     // Install folder (module files, fonts); empty = the folder of the executable.
@@ -56,6 +58,7 @@ public:
     const VideoRoster& videos() const;
 
     // Real-time loop at 30 frames per second until the app asks to end; returns its exit code.
+    // Completions posted by workers run between frames as they arrive.
     int runRealtime();
     // One frame: headless, the manual clock moves on by 1000/30 ms (rounded so that 30 frames
     // make a second) once the work in flight has settled. Returns the ms of stage time it took.
@@ -63,7 +66,6 @@ public:
 
 private:
     Runtime() = default;
-    void takeInputUntil(std::chrono::steady_clock::time_point due);
     struct Services;
     RuntimeOptions m_options;
     std::unique_ptr<Clock> m_clock;

@@ -51,7 +51,7 @@ class RecordingContext final : public RenderContext {
             draws.push_back({tex, dest, world, alpha, smooth});
     }
     uint64_t drawCalls() const override { return draws.size(); }
-    std::weak_ptr<void> textureLife() const override { return m_r.textureLife(); }
+    std::weak_ptr<TextureKeeper> textureKeeper() const override { return m_r.textureKeeper(); }
     std::vector<Draw> draws;
 
   private:

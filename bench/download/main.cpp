@@ -1,89 +1,188 @@
-// The whole stand-in pack fetched one file at a time by our HTTP layer straight into a content
-// store (the shell downloader's path: the body streamed into the store's temporary file, held to
-// the entry's bytes, renamed into place), against the curl tool fetching the same URL list over
-// one kept-alive connection, from the same server in the same run. Each side writes every file to
-// disk. Then one 512 MB video fetched the same way: the memory it took (the body is never held).
+// What the student waits for at the first start: the whole stand-in pack brought into an empty
+// content store by the running app (headless, in the real-time loop, drawing every frame): the
+// shell's ContentDownloader fetching the manifest, planning it, downloading the boot files under the
+// loading screen, opening the first screen and downloading the rest in the background, each file
+// streamed into the store's temporary file and flushed and renamed by the files worker before the
+// next request starts.
+//
+// The baseline does the same work in one thread with nothing else to do: the same manifest and
+// plan, then every file one after the other over one kept-alive libcurl connection, each written
+// the same way (temporary file in its folder, fsync, rename). The two sides alternate over several
+// rounds against the same server, each from an empty store; the medians are printed.
+//
+// Then one 512 MB video fetched through the store download path: the memory it takes (the body is
+// never held).
 //   bench-download [--pack DIR] [--rounds N]
-#include "Catalogue.h"
+#include "BenchSupport.h"
 #include "DevServer.h"
-#include "PackGenerator.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
+#include "app/AppRoot.h"
+#include "app/Runtime.h"
+#include "common/ContentPaths.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
 #include "platform/fs/Files.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/StoreDownload.h"
-
-extern char** environ;
+#include "shell/startup/DownloadPlan.h"
 
 using namespace velunta;
+using namespace velunta::bench;
 namespace fs = std::filesystem;
-using Wall = std::chrono::steady_clock;
 
 namespace {
 
-struct Entry {
-    std::string path;
-    int64_t bytes;
+constexpr double TARGET_RATIO = 1.25;
+
+struct Timing {
+    double bootMs { -1 };
+    double totalMs { -1 };
+    int files { 0 };
+    bool failed { false };
 };
 
-double msSince(Wall::time_point start) { return std::chrono::duration<double, std::milli>(Wall::now() - start).count(); }
+// --- ours: the app ---
 
-std::string timeQuery()
-{
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return "?t=" + std::to_string(ms);
-}
+struct AppWatch {
+    Wall::time_point start;
+    Timing timing;
+    EventLoop* loop { nullptr };
+};
 
-// Ours: one request after the other through HttpClient into a Files store, as the downloader does.
-double fetchWithOurs(const std::string& base, const std::vector<Entry>& entries, const fs::path& out, size_t& bytes) {
-    SteadyClock clock;
-    EventLoop loop(clock);
-    HttpClient http(loop);
-    Files files(loop, out.string(), out.string());
-    size_t next = 0;
-    bool failed = false;
-    bytes = 0;
-    HttpRequestPtr request;
-    std::function<void()> fetchNext = [&] {
-        if (next == entries.size())
-            return;
-        const Entry& entry = entries[next];
-        HttpGetOptions limits;
-        limits.exactBytes = entry.bytes;
-        limits.maxBytes = int64_t(1) << 31;
-        request = StoreDownload::start(http, files, base + entry.path + timeQuery(), entry.path, limits, nullptr,
-                                       [&, entry](const StoreDownload::Result& result) {
-                                           if (!result.received || !result.error.empty()) {
-                                               std::fprintf(stderr, "bench-download: %s: %s\n", entry.path.c_str(),
-                                                            result.error.c_str());
-                                               failed = true;
-                                               return;
-                                           }
-                                           bytes += size_t(std::max<int64_t>(entry.bytes, 0));
-                                           ++next;
-                                           fetchNext();
-                                       });
-    };
-    auto start = Wall::now();
-    fetchNext();
-    while (next < entries.size() && !failed) {
-        loop.waitForPost(50);
-        loop.runCompletions();
+// The shell's own trace lines mark the boot finish and the end of the background download.
+void watchTrace(std::string_view line, void* user) {
+    auto& w = *static_cast<AppWatch*>(user);
+    auto starts = [&](std::string_view head) { return line.substr(0, head.size()) == head; };
+    if (starts("SAVED: ")) {
+        ++w.timing.files;
+    } else if (starts("BOOT DOWNLOAD FINISHED")) {
+        w.timing.bootMs = msSince(w.start);
+    } else if (starts("BACKGROUND DOWNLOAD FINISHED")) {
+        w.timing.totalMs = msSince(w.start);
+        w.loop->requestExit(0);
+    } else if (starts("DOWNLOAD ERROR") || starts("SAVE ERROR") || starts("STARTUP STOPPED")) {
+        std::fprintf(stderr, "bench-download: %.*s\n", static_cast<int>(line.size()), line.data());
+        w.timing.failed = true;
+        w.loop->requestExit(1);
     }
-    double ms = msSince(start);
-    files.waitIdle();
-    return failed ? -1 : ms;
 }
+
+Timing runApp(const std::string& server, const fs::path& storage) {
+    RuntimeOptions options;
+    options.headless = true;
+    options.realTime = true;
+    options.storageDir = storage.string();
+    options.serverHost = server;
+    AppWatch watch;
+    setTraceSink(watchTrace, &watch);
+    std::string error;
+    auto runtime = Runtime::create(options, error);
+    if (!runtime) {
+        setTraceSink(nullptr, nullptr);
+        std::fprintf(stderr, "bench-download: %s\n", error.c_str());
+        watch.timing.failed = true;
+        return watch.timing;
+    }
+    watch.loop = &runtime->loop();
+    // A run that hangs ends after a minute.
+    runtime->loop().setTimeout(60000, [&] {
+        watch.timing.failed = true;
+        runtime->loop().requestExit(1);
+    });
+    watch.start = Wall::now();
+    startAppRoot(*runtime);
+    runtime->runRealtime();
+    runtime.reset();
+    setTraceSink(nullptr, nullptr);
+    return watch.timing;
+}
+
+// --- the baseline: one thread, one libcurl handle ---
+
+size_t toString(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+size_t toFile(char* data, size_t size, size_t count, void* user) {
+    const int fd = *static_cast<int*>(user);
+    size_t n = size * count;
+    for (size_t done = 0; done < n;) {
+        ssize_t w = ::write(fd, data + done, n - done);
+        if (w <= 0)
+            return 0;
+        done += static_cast<size_t>(w);
+    }
+    return n;
+}
+
+bool fetchToStore(CURL* curl, const std::string& url, const fs::path& file) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const fs::path temp = file.parent_path() / ("." + file.filename().string() + ".part");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fd);
+    long status = 0;
+    bool ok = curl_easy_perform(curl) == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+              status == 200;
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+    return ok;
+}
+
+Timing runBaseline(const std::string& server, const fs::path& storage) {
+    Timing t;
+    auto start = Wall::now();
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    std::string manifest;
+    curl_easy_setopt(curl, CURLOPT_URL, (server + "/struktur/manifest.json?t=" + std::to_string(wallClockMs())).c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &manifest);
+    if (curl_easy_perform(curl) != CURLE_OK) {
+        curl_easy_cleanup(curl);
+        t.failed = true;
+        return t;
+    }
+    const fs::path content = storage / "content";
+    auto plan = DownloadPlan::fromText(manifest, [&](const std::string& p) { return fs::exists(content / p); });
+    const std::string base = server + "/struktur/content/";
+    auto fetchAll = [&](const std::vector<std::string>& list) {
+        for (auto& path : list) {
+            if (!fetchToStore(curl, base + path + "?t=" + std::to_string(wallClockMs()), content / path)) {
+                std::fprintf(stderr, "bench-download: baseline failed on %s\n", path.c_str());
+                t.failed = true;
+                return;
+            }
+            ++t.files;
+        }
+    };
+    fetchAll(plan.downloadList);
+    t.bootMs = msSince(start);
+    fetchAll(plan.backgroundList);
+    t.totalMs = msSince(start);
+    curl_easy_cleanup(curl);
+    return t;
+}
+
+// --- memory of one big file ---
 
 long peakRssKb() {
     std::ifstream status("/proc/self/status");
@@ -93,106 +192,90 @@ long peakRssKb() {
     return 0;
 }
 
-// The baseline: one curl process, every URL in one config, one connection kept alive.
-double fetchWithCurl(const std::string& base, const std::vector<Entry>& entries, const fs::path& out) {
-    fs::path config = out / "curl.config";
-    fs::create_directories(out);
-    {
-        std::ofstream c(config);
-        for (auto& entry : entries)
-            c << "url = \"" << base << entry.path << timeQuery() << "\"\noutput = \"" << (out / entry.path).string()
-              << "\"\n";
-    }
-    std::string configArg = config.string();
-    const char* argv[] = { "curl", "--silent", "--show-error", "--fail", "--create-dirs", "--config", configArg.c_str(), nullptr };
+double fetchBigFile(const std::string& url, int64_t bytes, const fs::path& out) {
+    SteadyClock clock;
+    EventLoop loop(clock);
+    HttpClient http(loop);
+    Files files(loop, out.string(), out.string());
+    HttpGetOptions limits;
+    limits.exactBytes = bytes;
+    limits.maxBytes = bytes;
+    bool done = false, ok = false;
     auto start = Wall::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    auto request = StoreDownload::start(http, files, url, "video/pedaq_api.mp4", limits, nullptr,
+                                        [&](const StoreDownload::Result& r) {
+                                            done = true;
+                                            ok = r.received && r.error.empty();
+                                        });
+    while (!done) {
+        loop.waitForPost(50);
+        loop.runCompletions();
+    }
     double ms = msSince(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    files.waitIdle();
+    return ok ? ms : -1;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+} // namespace
 
-}
-
-int main(int argc, char** argv)
-{
-    fs::path pack = VELUNTA_BENCH_PACK_DIR;
+int main(int argc, char** argv) {
+    std::string packOption;
     int rounds = 5;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--pack" && i + 1 < argc)
-            pack = argv[++i];
-        else if (arg == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: bench-download [--pack DIR] [--rounds N]\n");
-            return 2;
-        }
-    }
-    if (!fs::exists(pack / "struktur" / "manifest.json")) {
-        PackGenerator generator(Catalogue::load(VELUNTA_CATALOGUE_FILE), pack);
-        generator.setJobs(8);
-        generator.run();
-    }
-    std::vector<Entry> paths;
-    {
-        std::ifstream in(pack / "struktur" / "manifest.json");
-        nlohmann::json manifest = nlohmann::json::parse(in);
-        for (auto& f : manifest.at("files"))
-            paths.push_back({ f.at("path").get<std::string>(), f.value("bytes", int64_t(-1)) });
-    }
-
+    if (!readOptions(argc, argv, { { "--rounds", &rounds, 1 } }, { { "--pack", &packOption } },
+                     "bench-download [--pack DIR] [--rounds N]"))
+        return 2;
+    const fs::path pack = packOption.empty() ? packDir() : fs::path(packOption);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     DevServer server(pack);
     if (!server.start(0)) {
         std::fprintf(stderr, "bench-download: %s\n", server.error().c_str());
         return 1;
     }
-    std::string base = server.baseUrl() + DevServer::CONTENT_PREFIX;
-    fs::path scratch = fs::temp_directory_path() / ("velunta-bench-download-" + std::to_string(getpid()));
+    const std::string host = server.baseUrl();
+    ScratchDir scratchDir("download");
+    const fs::path& scratch = scratchDir.path();
 
-    std::vector<double> ours, curl;
-    size_t bytes = 0;
+    std::vector<double> oursTotal, oursBoot, baseTotal, baseBoot;
+    int files = 0;
     for (int r = 0; r < rounds; ++r) {
         fs::remove_all(scratch);
-        ours.push_back(fetchWithOurs(base, paths, scratch / "ours", bytes));
-        curl.push_back(fetchWithCurl(base, paths, scratch / "curl"));
-        if (ours.back() < 0 || curl.back() < 0) {
-            std::fprintf(stderr, "bench-download: a fetch failed\n");
-            fs::remove_all(scratch);
+        Timing ours = runApp(host, scratch / "ours");
+        Timing base = runBaseline(host, scratch / "baseline");
+        if (ours.failed || base.failed || ours.files != base.files) {
+            std::fprintf(stderr, "bench-download: a round failed (files: ours %d, baseline %d)\n", ours.files,
+                         base.files);
             return 1;
         }
+        files = ours.files;
+        oursTotal.push_back(ours.totalMs);
+        oursBoot.push_back(ours.bootMs);
+        baseTotal.push_back(base.totalMs);
+        baseBoot.push_back(base.bootMs);
     }
+
     // One big file, made up by the server on the fly: what fetching it costs in memory.
     const int64_t BIG = int64_t(512) << 20;
-    Fault huge = *Fault::parse("huge:" + std::to_string(BIG));
-    server.setFault(DevServer::contentPath("video/pedaq_api.mp4"), huge);
+    server.setFault(DevServer::contentPath("video/pedaq_api.mp4"), *Fault::parse("huge:" + std::to_string(BIG)));
+    setTraceSink([](std::string_view, void*) {}, nullptr);
     long rssBefore = peakRssKb();
-    size_t bigBytes = 0;
-    double bigMs = fetchWithOurs(base, { { "video/pedaq_api.mp4", BIG } }, scratch / "big", bigBytes);
+    double bigMs = fetchBigFile(host + DevServer::CONTENT_PREFIX + "video/pedaq_api.mp4", BIG, scratch / "big");
     long rssAfter = peakRssKb();
-    fs::remove_all(scratch);
+    setTraceSink(nullptr, nullptr);
     server.stop();
     if (bigMs < 0) {
         std::fprintf(stderr, "bench-download: the big file failed\n");
         return 1;
     }
-    double o = median(ours), c = median(curl);
-    std::printf("files: %zu\n", paths.size());
-    std::printf("bytes: %zu\n", bytes);
-    std::printf("ours_ms: %.1f\n", o);
-    std::printf("curl_ms: %.1f\n", c);
-    std::printf("big_file_mb: %lld\n", (long long)(BIG >> 20));
-    std::printf("big_file_ms: %.1f\n", bigMs);
-    std::printf("big_file_peak_rss_growth_mb: %.1f\n", (rssAfter - rssBefore) / 1024.0);
-    std::printf("ratio: %.3f\n", o / c);
+    const double o = median(oursTotal), b = median(baseTotal);
+    printFigure("rounds", rounds, 0);
+    printFigure("files", files, 0);
+    printFigure("ours_ms", o);
+    printFigure("baseline_ms", b);
+    printFigure("boot_ms", median(oursBoot));
+    printFigure("baseline_boot_ms", median(baseBoot));
+    printFigure("big_file_mb", static_cast<double>(BIG >> 20), 0);
+    printFigure("big_file_ms", bigMs);
+    printFigure("big_file_peak_rss_growth_mb", (rssAfter - rssBefore) / 1024.0);
+    printFigure("ratio", o / b, "<=", TARGET_RATIO, 3);
     return 0;
 }

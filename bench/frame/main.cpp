@@ -1,5 +1,15 @@
-// Frame cost of a lesson-like scene on the software renderer, against raw SDL drawing the same
-// textures with the same transforms in the same run.
+// Frame cost on the software renderer against raw SDL drawing the same textures with the same
+// transforms and alphas into the same stage target, in the same run, the two sides alternating over
+// rounds (medians printed):
+//  - scene: a lesson-like scene of pictures, text and shapes, every object moving every frame;
+//  - lesson: the definition lesson in the running app (headless, manual clock), opened through the
+//    shell's host and played from page 1 to the end of page 3, each page zooming its cover
+//    background as it builds (cards entering, page 1's with their shadows: the first draws) and
+//    each exit transition (the whole page fading). The raw side replays the draw calls our
+//    renderer gathered for every frame (each texture made from the same pixels when it first
+//    appears, every frame drawn); ours is the whole turn (timers, the module's frame handlers,
+//    completions, drawing).
+//   bench-frame [--rounds N]
 #include <SDL.h>
 #include <cairo.h>
 
@@ -9,8 +19,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "app/AppRoot.h"
+#include "app/Runtime.h"
+#include "common/ReturnPages.h"
+#include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Filter.h"
 #include "platform/display/Shape.h"
@@ -19,12 +35,16 @@
 #include "platform/render/HeadlessTarget.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextField.h"
+#include "shell/ShellScreens.h"
+#include "shell/startup/Main.h"
 
 using namespace velunta;
+using namespace velunta::bench;
 
 namespace {
 
 constexpr int FRAMES = 600;
+constexpr double TARGET_RATIO = 1.10;
 
 // Premultiplied pixels drawn by Cairo.
 struct Raster {
@@ -300,47 +320,277 @@ double runBaseline(Scene& s, SDL_Renderer* sdl, bool premultiplied) {
     return ms;
 }
 
-} // namespace
+// --- the definition lesson in the running app ---
 
-int main() {
-    Fonts fonts(Fonts::defaultFolders(VELUNTA_BUILD_INSTALL_DIR));
-    std::string fontError = fonts.load();
-    if (!fontError.empty()) {
-        std::fprintf(stderr, "bench-frame: %s\n", fontError.c_str());
-        return 1;
+// The lesson's pages 1 to 3 (the cover background zooming under its tint on each), each as it
+// builds and plays, and each exit transition.
+enum Phase { NO_PHASE, PAGE1, PAGE1_EXIT, PAGE2, PAGE2_EXIT, PAGE3, PAGE3_EXIT, PHASES };
+const char* const PHASE_NAMES[PHASES] = { "",           "page1_build", "page1_exit", "page2_build",
+                                          "page2_exit", "page3_build", "page3_exit" };
+constexpr int LAST_PAGE = 3;
+constexpr int MAX_LESSON_FRAMES = 3000;
+// Nothing listens on port 1 of this computer: an offline start over the copied store.
+constexpr const char* UNREACHABLE = "http://127.0.0.1:1";
+
+struct RawPicture {
+    int width { 0 }, height { 0 };
+    std::vector<uint32_t> pixels; // straight alpha, as a plain SDL program has them
+};
+
+// What our renderer made and gathered, for the raw side.
+struct LessonRecorder final : Renderer::Recorder {
+    std::unordered_map<uint64_t, RawPicture> pictures;
+    std::vector<Renderer::DrawCall> current;
+    void texturePixels(uint64_t serial, const void* pixels, int width, int height, int stride) override {
+        RawPicture& p = pictures[serial];
+        p.width = width;
+        p.height = height;
+        p.pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                                                static_cast<size_t>(y) * stride);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t px = row[x], a = px >> 24;
+                auto un = [&](int shift) {
+                    return a ? std::min<uint32_t>(255, (((px >> shift) & 0xFF) * 255 + a / 2) / a) : 0;
+                };
+                p.pixels[static_cast<size_t>(y) * width + x] = a << 24 | un(16) << 16 | un(8) << 8 | un(0);
+            }
+        }
     }
-    Platform::get().fonts = &fonts;
+    void frameGathered(const std::vector<Renderer::DrawCall>& calls) override { current = calls; }
+};
+
+struct LessonRun {
+    LessonRecorder recorder;
+    std::vector<double> frameMs;
+    std::vector<Phase> phases;
+    std::vector<std::vector<Renderer::DrawCall>> frames; // what each frame shows
+    bool finished { false };
+};
+
+struct PhaseWatch {
+    Phase phase { NO_PHASE };
+    bool finished { false };
+};
+
+// The lesson kit's trace lines ("M2 PAGE START", "M2 NARRATION END", "M2 CLEANUP") mark the phases.
+void watchPhases(std::string_view line, void* user) {
+    auto& w = *static_cast<PhaseWatch*>(user);
+    if (line.size() < 3 || line[0] != 'M' || line[2] != ' ' || line[1] < '1' || line[1] > '0' + LAST_PAGE)
+        return;
+    const int page = line[1] - '0';
+    const std::string_view what = line.substr(3);
+    auto starts = [&](std::string_view head) { return what.substr(0, head.size()) == head; };
+    if (starts("PAGE START"))
+        w.phase = static_cast<Phase>(PAGE1 + 2 * (page - 1));
+    else if (starts("NARRATION END"))
+        w.phase = static_cast<Phase>(PAGE1_EXIT + 2 * (page - 1));
+    else if (starts("CLEANUP")) {
+        w.phase = NO_PHASE;
+        w.finished = page == LAST_PAGE;
+    }
+}
+
+bool runLesson(const std::filesystem::path& storage, LessonRun& run) {
+    PhaseWatch watch;
+    setTraceSink(watchPhases, &watch);
+    RuntimeOptions options;
+    options.headless = true;
+    options.storageDir = storage.string();
+    options.serverHost = UNREACHABLE;
+    std::string error;
+    auto runtime = Runtime::create(options, error);
+    if (!runtime) {
+        setTraceSink(nullptr, nullptr);
+        std::fprintf(stderr, "bench-frame: %s\n", error.c_str());
+        return false;
+    }
+    runtime->renderer().setRecorder(&run.recorder);
+    startAppRoot(*runtime);
+    auto* main = dynamic_cast<Main*>(runtime->stage().childAt(0));
+    for (int i = 0; i < 600 && main && main->firstScreen() == Main::FirstScreen::NotYet; ++i)
+        runtime->runFrame();
+    if (!main || !main->screens()) {
+        setTraceSink(nullptr, nullptr);
+        std::fprintf(stderr, "bench-frame: the app did not reach its first screen\n");
+        return false;
+    }
+    main->screens()->host().openModule("pengertian", PAGE_MATERI_MENU);
+    for (int f = 0; f < MAX_LESSON_FRAMES && !watch.finished; ++f) {
+        // Work in flight (decoding) gets its real time first: the frame is the turn alone.
+        runtime->loop().waitForIdle(20000);
+        const auto t0 = Wall::now();
+        runtime->runFrame();
+        run.frameMs.push_back(msSince(t0));
+        run.phases.push_back(watch.phase);
+        run.frames.push_back(run.recorder.current);
+    }
+    runtime->renderer().setRecorder(nullptr);
+    runtime.reset();
+    setTraceSink(nullptr, nullptr);
+    run.finished = watch.finished;
+    return run.finished;
+}
+
+// The same frames drawn with plain SDL calls: each texture made from its pixels the first time a
+// frame shows it, every frame cleared and drawn whole, then stretched to the output and presented.
+std::vector<double> replayRaw(const LessonRun& run) {
+    std::vector<double> ms(run.frames.size(), 0);
     std::string error;
     auto target = HeadlessTarget::create(error);
-    if (!target) {
-        std::fprintf(stderr, "bench-frame: %s\n", error.c_str());
-        return 1;
+    if (!target)
+        return ms;
+    SDL_Renderer* sdl = target->renderer().sdlRenderer();
+    SDL_Texture* stageTarget =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH, Stage::HEIGHT);
+    SDL_SetTextureBlendMode(stageTarget, SDL_BLENDMODE_NONE);
+    std::unordered_map<uint64_t, SDL_Texture*> textures;
+    const int idx[6] = { 0, 1, 2, 0, 2, 3 };
+    const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+    for (size_t f = 0; f < run.frames.size(); ++f) {
+        const auto t0 = Wall::now();
+        SDL_SetRenderTarget(sdl, stageTarget);
+        SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
+        SDL_RenderClear(sdl);
+        for (const auto& call : run.frames[f]) {
+            SDL_Texture*& tex = textures[call.serial];
+            if (!tex) {
+                auto p = run.recorder.pictures.find(call.serial);
+                if (p == run.recorder.pictures.end())
+                    continue;
+                tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p->second.width,
+                                        p->second.height);
+                SDL_UpdateTexture(tex, nullptr, p->second.pixels.data(), p->second.width * 4);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            }
+            SDL_SetTextureScaleMode(tex, call.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            const SDL_Color c { 255, 255, 255, call.alpha };
+            SDL_Vertex v[4];
+            for (int q = 0; q < 4; ++q)
+                v[q] = { { call.corners[q].x, call.corners[q].y }, c, { uv[q][0], uv[q][1] } };
+            SDL_RenderGeometry(sdl, tex, v, 4, idx, 6);
+        }
+        SDL_SetRenderTarget(sdl, nullptr);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        SDL_RenderCopy(sdl, stageTarget, nullptr, nullptr);
+        SDL_RenderPresent(sdl);
+        ms[f] = msSince(t0);
     }
-    Renderer& r = target->renderer();
-    Scene scene = buildScene();
-    apply(scene, 0);
-    r.renderFrame(*scene.stage); // first uploads and the glow rasters
+    for (auto& [serial, tex] : textures)
+        if (tex)
+            SDL_DestroyTexture(tex);
+    SDL_DestroyTexture(stageTarget);
+    return ms;
+}
 
-    double ours = runOurs(scene, r);
-    double base = runBaseline(scene, r.sdlRenderer(), r.premultipliedBlending());
-    apply(scene, FRAMES);
-    r.forceRedraw();
-    r.renderFrame(*scene.stage);
-    uint64_t drawn = r.drawCalls();
-    r.renderFrame(*scene.stage); // nothing changed
-    uint64_t idle = r.drawCalls();
+struct PhaseFigures {
+    std::vector<double> ours, raw, oursWorst;
+    int frames { 0 };
+};
 
-    std::printf("frames: %d\n", FRAMES);
-    std::printf("objects: %zu\n", scene.objects.size());
-    std::printf("draw_calls_per_frame: %llu\n", static_cast<unsigned long long>(drawn));
-    std::printf("filter_rasters: %llu\n", static_cast<unsigned long long>(r.filterRasterCount()));
-    std::printf("velunta_ms: %.1f\n", ours);
-    std::printf("baseline_ms: %.1f\n", base);
-    std::printf("velunta_frame_ms: %.3f\n", ours / FRAMES);
-    std::printf("baseline_frame_ms: %.3f\n", base / FRAMES);
-    std::printf("idle_draw_calls: %llu\n", static_cast<unsigned long long>(idle));
-    std::printf("ratio: %.3f\n", ours / base);
-    scene = Scene {};
-    Platform::get().fonts = nullptr;
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 3;
+    if (!readOptions(argc, argv, { { "--rounds", &rounds, 1 } }, {}, "bench-frame [--rounds N]"))
+        return 2;
+    // The lesson's store: the whole pack, copied before anything is measured.
+    ScratchDir storage("frame");
+    copyIntoStore(storage.path(), [](const std::string&) { return true; });
+
+    // Scene.
+    std::vector<double> sceneOurs, sceneBase;
+    uint64_t drawn = 0, idle = 0, filterRasters = 0;
+    size_t objects = 0;
+    {
+        Fonts fonts(Fonts::defaultFolders(VELUNTA_BUILD_INSTALL_DIR));
+        std::string fontError = fonts.load();
+        if (!fontError.empty()) {
+            std::fprintf(stderr, "bench-frame: %s\n", fontError.c_str());
+            return 1;
+        }
+        Platform::get().fonts = &fonts;
+        std::string error;
+        auto target = HeadlessTarget::create(error);
+        if (!target) {
+            std::fprintf(stderr, "bench-frame: %s\n", error.c_str());
+            return 1;
+        }
+        Renderer& r = target->renderer();
+        Scene scene = buildScene();
+        objects = scene.objects.size();
+        apply(scene, 0);
+        r.renderFrame(*scene.stage); // first uploads and the glow rasters
+        for (int round = 0; round < rounds; ++round) {
+            sceneOurs.push_back(runOurs(scene, r));
+            sceneBase.push_back(runBaseline(scene, r.sdlRenderer(), r.premultipliedBlending()));
+        }
+        apply(scene, FRAMES);
+        r.forceRedraw();
+        r.renderFrame(*scene.stage);
+        drawn = r.drawCalls();
+        r.renderFrame(*scene.stage); // nothing changed
+        idle = r.drawCalls();
+        filterRasters = r.filterRasterCount();
+        scene = Scene {};
+        Platform::get().fonts = nullptr;
+    }
+
+    // Lesson.
+    PhaseFigures phases[PHASES];
+    std::vector<double> lessonOurs, lessonRaw;
+    for (int round = 0; round < rounds; ++round) {
+        LessonRun run;
+        if (!runLesson(storage.path(), run)) {
+            std::fprintf(stderr, "bench-frame: the lesson did not reach the end of page %d\n", LAST_PAGE);
+            return 1;
+        }
+        const std::vector<double> raw = replayRaw(run);
+        double oursSum[PHASES] = {}, rawSum[PHASES] = {}, worst[PHASES] = {};
+        int frames[PHASES] = {};
+        for (size_t f = 0; f < run.frameMs.size(); ++f) {
+            const Phase p = run.phases[f];
+            oursSum[p] += run.frameMs[f];
+            rawSum[p] += raw[f];
+            worst[p] = std::max(worst[p], run.frameMs[f]);
+            ++frames[p];
+        }
+        double allOurs = 0, allRaw = 0;
+        for (int p = PAGE1; p < PHASES; ++p) {
+            phases[p].ours.push_back(oursSum[p]);
+            phases[p].raw.push_back(rawSum[p]);
+            phases[p].oursWorst.push_back(worst[p]);
+            phases[p].frames = frames[p];
+            allOurs += oursSum[p];
+            allRaw += rawSum[p];
+        }
+        lessonOurs.push_back(allOurs);
+        lessonRaw.push_back(allRaw);
+    }
+
+    const double so = median(sceneOurs), sb = median(sceneBase);
+    printFigure("rounds", rounds, 0);
+    printFigure("scene_frames", FRAMES, 0);
+    printFigure("scene_objects", static_cast<double>(objects), 0);
+    printFigure("scene_draw_calls_per_frame", static_cast<double>(drawn), 0);
+    printFigure("scene_filter_rasters", static_cast<double>(filterRasters), 0);
+    printFigure("scene_idle_draw_calls", static_cast<double>(idle), 0);
+    printFigure("scene_frame_ms", so / FRAMES, 3);
+    printFigure("scene_baseline_frame_ms", sb / FRAMES, 3);
+    printFigure("scene_ratio", so / sb, "<=", TARGET_RATIO, 3);
+    for (int p = PAGE1; p < PHASES; ++p) {
+        const std::string name = PHASE_NAMES[p];
+        const double o = median(phases[p].ours), b = median(phases[p].raw);
+        printFigure((name + "_frames").c_str(), phases[p].frames, 0);
+        printFigure((name + "_frame_ms").c_str(), o / std::max(1, phases[p].frames), 3);
+        printFigure((name + "_baseline_frame_ms").c_str(), b / std::max(1, phases[p].frames), 3);
+        printFigure((name + "_worst_frame_ms").c_str(), median(phases[p].oursWorst), "<=", 1000.0 / 30, 2);
+        printFigure((name + "_ratio").c_str(), o / b, "<=", TARGET_RATIO, 3);
+    }
+    const double lo = median(lessonOurs), lb = median(lessonRaw);
+    printFigure("lesson_ratio", lo / lb, "<=", TARGET_RATIO, 3);
+    printFigure("ratio", (so + lo) / (sb + lb), "<=", TARGET_RATIO, 3);
     return 0;
 }

@@ -1,118 +1,227 @@
-// Longest main-thread gap while 20 pictures decode and a 20 MB download runs from a loopback
-// server, once with the network on its own thread and once pumped from the event loop.
-// The loop turns about every millisecond, so a gap is time the main thread spent blocked.
-#include <cairo.h>
+// How long the student's main thread can be kept from answering: the app as it runs (headless, in
+// the real-time loop, drawing every frame) starts over a store that holds the definition lesson's
+// files only, so that the shell's downloader brings in everything else from the stand-in server
+// (the boot files under the loading screen, then the rest in the background, the video throttled so
+// that the download lasts while the lesson plays). As soon as the first screen shows, the lesson is
+// opened through the shell's host and plays its cover and the build of page 1 (pictures decoded,
+// cards entering with their shadows) for a few seconds past the page's start.
+//
+// Meanwhile a thread posts a probe to the loop every millisecond; a probe's wait (from its post to
+// its run on the main thread) is time the main thread spent busy elsewhere. Posted work runs between
+// frames as it arrives, so a wait is the longest single stretch of the loop's work in front of it: a
+// turn (timers, completions, frame handlers, the drawing) or a run of completions. Medians over the
+// rounds.
+//   bench-stall [--pack DIR] [--rounds N]
+#include "BenchSupport.h"
+#include "DevServer.h"
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <httplib.h>
-#include <random>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "app/AppRoot.h"
+#include "app/Runtime.h"
+#include "common/ReturnPages.h"
 #include "platform/core/EventLoop.h"
-#include "platform/fs/Files.h"
-#include "platform/image/ImageLoader.h"
-#include "platform/net/HttpClient.h"
+#include "platform/core/Log.h"
+#include "shell/ShellScreens.h"
+#include "shell/startup/Main.h"
 
 using namespace velunta;
+using namespace velunta::bench;
 namespace fs = std::filesystem;
-using Ms = std::chrono::duration<double, std::milli>;
 
 namespace {
 
-constexpr int PICTURES = 20;
-constexpr size_t DOWNLOAD_BYTES = 20u * 1024 * 1024;
+constexpr double TARGET_MAX_GAP_MS = 1000.0 / EventLoop::FPS;
+// How long the lesson plays past its first page's start.
+constexpr int PLAY_MS_AFTER_PAGE_START = 6000;
+constexpr int TIMEOUT_MS = 60000;
+constexpr const char* VIDEO = "video/pedaq_api.mp4";
+constexpr size_t VIDEO_BYTES_PER_SECOND = 80000;
 
-void makePictures(const fs::path& dir) {
-    fs::create_directories(dir);
-    std::mt19937 rng(7);
-    for (int i = 0; i < PICTURES; ++i) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 720);
-        cairo_t* cr = cairo_create(s);
-        for (int k = 0; k < 400; ++k) {
-            cairo_set_source_rgba(cr, (rng() % 256) / 255.0, (rng() % 256) / 255.0, (rng() % 256) / 255.0, 0.7);
-            cairo_arc(cr, rng() % 1280, rng() % 720, 5 + rng() % 120, 0, 6.3);
-            cairo_fill(cr);
-        }
-        cairo_destroy(cr);
-        cairo_surface_write_to_png(s, (dir / ("p" + std::to_string(i) + ".png")).c_str());
-        cairo_surface_destroy(s);
+// The relative content paths the definition lesson reads, from the pack's catalogue.
+std::set<std::string> lessonPaths() {
+    std::set<std::string> out;
+    std::ifstream in(VELUNTA_CATALOGUE);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream row(line);
+        std::string path, kind, modules;
+        std::getline(row, path, '\t');
+        std::getline(row, kind, '\t');
+        std::getline(row, modules, '\t');
+        if (("," + modules + ",").find(",pengertian,") != std::string::npos)
+            out.insert(path);
     }
+    return out;
 }
 
-struct Run {
-    double maxGapMs { 0 };
-    double maxTurnMs { 0 };
-    double totalMs { 0 };
-    size_t received { 0 };
-    int pictures { 0 };
+struct Watch {
+    std::atomic<bool> pageStarted { false };
+    std::atomic<bool> backgroundRunning { false };
+    std::atomic<bool> failed { false };
 };
 
-Run measure(HttpClient::Mode mode, const std::string& storage, const std::string& url) {
-    SteadyClock clock;
-    EventLoop loop(clock);
-    Files files(loop, storage, storage);
-    ImageLoader images(loop, files);
-    HttpClient http(loop, mode);
-    files.waitIdle();
+void watchTrace(std::string_view line, void* user) {
+    auto& w = *static_cast<Watch*>(user);
+    auto starts = [&](std::string_view head) { return line.substr(0, head.size()) == head; };
+    if (starts("M1 PAGE START"))
+        w.pageStarted = true;
+    else if (starts("BOOT DOWNLOAD FINISHED"))
+        w.backgroundRunning = true;
+    else if (starts("BACKGROUND DOWNLOAD FINISHED"))
+        w.backgroundRunning = false;
+    else if (starts("DOWNLOAD ERROR") || starts("SAVE ERROR") || starts("STARTUP STOPPED"))
+        w.failed = true;
+}
 
-    Run run;
-    bool downloaded = false;
-    std::vector<ImageLoadPtr> loads;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < PICTURES; ++i)
-        loads.push_back(images.load("image/p" + std::to_string(i) + ".png", [&](PicturePtr, int, int) { ++run.pictures; },
-            [&](const std::string& e) { std::fprintf(stderr, "picture failed: %s\n", e.c_str()); ++run.pictures; }));
-    auto request = http.get(url, { nullptr,
-                                     [&](const HttpResponse& r) {
-                                         run.received = r.body.size();
-                                         downloaded = true;
-                                     },
-                                     [&](const HttpError& e) {
-                                         std::fprintf(stderr, "download failed: %s\n", e.message.c_str());
-                                         downloaded = true;
-                                     } });
-    auto last = std::chrono::steady_clock::now();
-    while (!(downloaded && run.pictures == PICTURES)) {
-        auto turnStart = std::chrono::steady_clock::now();
-        run.maxGapMs = std::max(run.maxGapMs, Ms(turnStart - last).count());
-        last = turnStart;
-        loop.runTurn();
-        run.maxTurnMs = std::max(run.maxTurnMs, Ms(std::chrono::steady_clock::now() - turnStart).count());
-        loop.waitForPost(1);
-        if (Ms(std::chrono::steady_clock::now() - start).count() > 120000)
-            break;
+struct Round {
+    std::vector<double> waitsMs;
+    int turns { 0 };
+    bool downloadOverlapped { false };
+    bool ok { false };
+};
+
+Round runRound(const std::string& server, const fs::path& storage, const std::set<std::string>& lesson) {
+    Round round;
+    copyIntoStore(storage, [&](const std::string& p) { return lesson.count(p) > 0; });
+    RuntimeOptions options;
+    options.headless = true;
+    options.realTime = true;
+    options.storageDir = storage.string();
+    options.serverHost = server;
+    Watch watch;
+    setTraceSink(watchTrace, &watch);
+    std::string error;
+    auto runtime = Runtime::create(options, error);
+    if (!runtime) {
+        setTraceSink(nullptr, nullptr);
+        std::fprintf(stderr, "bench-stall: %s\n", error.c_str());
+        return round;
     }
-    run.totalMs = Ms(std::chrono::steady_clock::now() - start).count();
-    return run;
+    EventLoop& loop = runtime->loop();
+    startAppRoot(*runtime);
+    auto* main = dynamic_cast<Main*>(runtime->stage().childAt(0));
+    if (!main) {
+        setTraceSink(nullptr, nullptr);
+        std::fprintf(stderr, "bench-stall: the app has no shell\n");
+        return round;
+    }
+
+    // The probes run from the lesson's opening to the end of the measurement.
+    std::atomic<bool> probing { false }, stop { false };
+    std::mutex waitsMutex;
+    std::thread prober([&] {
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!probing)
+                continue;
+            const auto posted = Wall::now();
+            loop.post([&, posted] {
+                if (!probing)
+                    return;
+                std::lock_guard lock(waitsMutex);
+                round.waitsMs.push_back(msSince(posted));
+            });
+        }
+    });
+
+    bool opened = false;
+    uint64_t firstTurn = 0;
+    Wall::time_point pageStart {};
+    loop.addFrameHandler([&] {
+        if (watch.failed) {
+            loop.requestExit(1);
+            return;
+        }
+        if (!opened && main->firstScreen() != Main::FirstScreen::NotYet && main->screens()) {
+            opened = true;
+            firstTurn = loop.turnCount();
+            probing = true;
+            main->screens()->host().openModule("pengertian", PAGE_MATERI_MENU);
+            return;
+        }
+        if (!opened)
+            return;
+        if (watch.backgroundRunning)
+            round.downloadOverlapped = true;
+        if (watch.pageStarted && pageStart == Wall::time_point {})
+            pageStart = Wall::now();
+        if (pageStart != Wall::time_point {} && msSince(pageStart) >= PLAY_MS_AFTER_PAGE_START) {
+            probing = false;
+            round.ok = true;
+            loop.requestExit(0);
+        }
+    });
+    loop.setTimeout(TIMEOUT_MS, [&] { loop.requestExit(1); });
+    runtime->runRealtime();
+    round.turns = static_cast<int>(loop.turnCount() - firstTurn);
+    probing = false;
+    stop = true;
+    prober.join();
+    runtime.reset();
+    setTraceSink(nullptr, nullptr);
+    if (!round.ok)
+        std::fprintf(stderr, "bench-stall: the lesson did not play page 1 (%s)\n",
+                     watch.failed ? "a download failed" : "timed out");
+    return round;
 }
 
 } // namespace
 
-int main() {
-    fs::path storage = fs::temp_directory_path() / ("velunta-bench-stall-" + std::to_string(::getpid()));
-    makePictures(storage / "content/image");
-
-    const std::string body(DOWNLOAD_BYTES, 'x');
-    httplib::Server server;
-    server.Get("/big", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/octet-stream"); });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serverThread([&] { server.listen_after_bind(); });
-    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
-
-    Run worker = measure(HttpClient::Mode::Worker, storage.string(), url);
-    Run poller = measure(HttpClient::Mode::Poller, storage.string(), url);
-
+int main(int argc, char** argv) {
+    std::string packOption;
+    int rounds = 3;
+    if (!readOptions(argc, argv, { { "--rounds", &rounds, 1 } }, { { "--pack", &packOption } },
+                     "bench-stall [--pack DIR] [--rounds N]"))
+        return 2;
+    const fs::path pack = packOption.empty() ? packDir() : fs::path(packOption);
+    const std::set<std::string> lesson = lessonPaths();
+    if (lesson.empty()) {
+        std::fprintf(stderr, "bench-stall: no lesson files in %s\n", VELUNTA_CATALOGUE);
+        return 1;
+    }
+    DevServer server(pack);
+    Fault slow = *Fault::parse("slow");
+    slow.bytes_per_second = VIDEO_BYTES_PER_SECOND;
+    server.setFault(DevServer::contentPath(VIDEO), slow);
+    if (!server.start(0)) {
+        std::fprintf(stderr, "bench-stall: %s\n", server.error().c_str());
+        return 1;
+    }
+    ScratchDir scratch("stall");
+    std::vector<double> maxima, p99s, p50s;
+    int probes = 0, turns = 0;
+    bool overlapped = true;
+    for (int r = 0; r < rounds; ++r) {
+        fs::remove_all(scratch.path());
+        Round round = runRound(server.baseUrl(), scratch.path() / "store", lesson);
+        if (!round.ok || round.waitsMs.empty())
+            return 1;
+        overlapped = overlapped && round.downloadOverlapped;
+        maxima.push_back(*std::max_element(round.waitsMs.begin(), round.waitsMs.end()));
+        p99s.push_back(percentile(round.waitsMs, 0.99));
+        p50s.push_back(percentile(round.waitsMs, 0.50));
+        probes = static_cast<int>(round.waitsMs.size());
+        turns = round.turns;
+    }
     server.stop();
-    serverThread.join();
-    fs::remove_all(storage);
-
-    std::printf("received_bytes: %zu\n", worker.received);
-    std::printf("worker_total_ms: %.1f\n", worker.totalMs);
-    std::printf("worker_max_turn_ms: %.2f\n", worker.maxTurnMs);
-    std::printf("poller_total_ms: %.1f\n", poller.totalMs);
-    std::printf("poller_max_turn_ms: %.2f\n", poller.maxTurnMs);
-    std::printf("poller_max_gap_ms: %.2f\n", poller.maxGapMs);
-    std::printf("max_gap_ms: %.2f\n", worker.maxGapMs);
-    return worker.received == DOWNLOAD_BYTES && poller.received == DOWNLOAD_BYTES ? 0 : 1;
+    printFigure("rounds", rounds, 0);
+    printFigure("turns", turns, 0);
+    printFigure("probes", probes, 0);
+    printFigure("download_during_lesson", overlapped ? 1 : 0, 0);
+    printFigure("p50_gap_ms", median(p50s), 2);
+    printFigure("p99_gap_ms", median(p99s), 2);
+    printFigure("max_gap_ms", median(maxima), "<=", TARGET_MAX_GAP_MS, 2);
+    return 0;
 }

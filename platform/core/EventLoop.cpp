@@ -57,9 +57,23 @@ void EventLoop::removePoller(Id id) { m_pollers.erase(id); }
 void EventLoop::post(std::function<void()> fn) {
     {
         std::lock_guard lock(m_post_mutex);
+        // Into an empty queue only: until the main thread takes the queue, it is already awake
+        // or about to find work waiting.
+        if (m_posted.empty() && m_post_waker)
+            m_post_waker();
         m_posted.push_back(std::move(fn));
     }
     m_post_cv.notify_all();
+}
+
+void EventLoop::setPostWaker(std::function<void()> fn) {
+    std::lock_guard lock(m_post_mutex);
+    m_post_waker = std::move(fn);
+}
+
+bool EventLoop::hasPosted() const {
+    std::lock_guard lock(m_post_mutex);
+    return !m_posted.empty();
 }
 
 void EventLoop::deferToEndOfTurn(std::function<void()> fn) { m_deferred.push_back(std::move(fn)); }
@@ -86,6 +100,43 @@ int EventLoop::pendingAsync() const {
 void EventLoop::waitForPost(int timeoutMs) {
     std::unique_lock lock(m_post_mutex);
     m_post_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_posted.empty(); });
+}
+
+bool EventLoop::waitForPostUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_post_mutex);
+    return m_post_cv.wait_until(lock, deadline, [&] { return !m_posted.empty(); });
+}
+
+int EventLoop::runRealtime() {
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(duration<double, std::milli>(1000.0 / FPS));
+    auto next = steady_clock::now();
+    while (!m_exit_requested) {
+        runTurn();
+        next += period;
+        runBetweenTurns(next);
+        const auto now = steady_clock::now();
+        if (now > next)
+            next = now; // running late: no burst of turns to catch up
+    }
+    return m_exit_code;
+}
+
+void EventLoop::runBetweenTurns(std::chrono::steady_clock::time_point due) {
+    using namespace std::chrono;
+    for (auto now = steady_clock::now(); now < due && !m_exit_requested; now = steady_clock::now()) {
+        if (hasPosted()) {
+            runCompletions();
+        } else if (m_input_waiter) {
+            // Input is handled as it arrives, so a dragged card that asks for a redraw follows the
+            // pointer between frames; posted work wakes the waiter through the post waker.
+            const auto left = duration_cast<milliseconds>(due - now).count() + 1;
+            if (m_input_waiter(static_cast<int>(left)))
+                runInput();
+        } else if (waitForPostUntil(due)) {
+            runCompletions();
+        }
+    }
 }
 
 bool EventLoop::waitForIdle(int timeoutMs) {

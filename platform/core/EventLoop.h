@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,11 @@ namespace velunta {
 // Handlers may add or remove timers, handlers and objects while running; a handler removed during
 // the turn does not run later in that turn, one added during the turn runs from the next turn on.
 // No exception ever leaves a handler: it is logged as a trace line and absorbed.
+//
+// In real time (runRealtime) a turn starts every 1000 / FPS ms. Between turns the loop sleeps until
+// input arrives (runInput) or something is posted (steps 3 and 6 at once), so a chain of steps
+// across threads (a request, its save, the next request) moves on as fast as its work, not a step a
+// frame, and a dragged card follows the pointer between frames.
 class EventLoop {
 public:
     using Id = uint64_t;
@@ -62,6 +68,14 @@ public:
     int pendingAsync() const;
 
     void setInputPump(std::function<void()> fn) { m_input = std::move(fn); }
+    // In real time between turns: blocks up to timeoutMs until input is waiting (a window's event
+    // queue) and returns whether some is. Unset (no window): the loop waits for posted work alone.
+    void setInputWaiter(std::function<bool(int timeoutMs)> fn) { m_input_waiter = std::move(fn); }
+    // Called on the posting thread, under the loop's lock, when post() puts work into an empty
+    // queue: wakes the input waiter so that posted work does not wait for input. Thread-safe.
+    void setPostWaker(std::function<void()> fn);
+    // Whether posted work waits to run. Thread-safe.
+    bool hasPosted() const;
     void setRenderer(std::function<void()> fn) { m_render = std::move(fn); }
 
     // A pointer handler wants its change on screen before the next frame (a dragged card that
@@ -78,6 +92,13 @@ public:
     void runCompletions();
     // Blocks the calling (main) thread up to timeoutMs or until something is posted.
     void waitForPost(int timeoutMs);
+    // Blocks the calling (main) thread until `deadline` or until something is posted; returns
+    // whether something is waiting to run.
+    bool waitForPostUntil(std::chrono::steady_clock::time_point deadline);
+    // Turns at FPS on the steady clock until an exit is requested, input and completions running
+    // between them as they arrive; returns the exit code. A late turn starts at once, and the frames
+    // it missed are not caught up.
+    int runRealtime();
     // Blocks the calling (main) thread up to timeoutMs or until no work is in flight.
     // Returns whether nothing is in flight.
     bool waitForIdle(int timeoutMs);
@@ -101,6 +122,7 @@ private:
         int64_t due;
         std::function<void()> fn;
     };
+    void runBetweenTurns(std::chrono::steady_clock::time_point due);
     void runTimers();
     void runPostedAndPollers();
     void runFrameHandlers();
@@ -121,6 +143,8 @@ private:
 
     std::vector<std::function<void()>> m_deferred;
     std::function<void()> m_input;
+    std::function<bool(int)> m_input_waiter;
+    std::function<void()> m_post_waker;
     std::function<void()> m_render;
     std::mt19937_64 m_rng { 0x5eed };
     bool m_exit_requested { false };

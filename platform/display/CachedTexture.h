@@ -7,10 +7,11 @@ struct SDL_Texture;
 namespace velunta {
 
 class RenderContext;
+class TextureKeeper;
 
 // One texture a display object keeps between frames (a bitmap's picture, a shape's raster). It is
-// valid only for the renderer and epoch that made it: get() forgets a stale one, and the texture is
-// destroyed here only while the renderer that made it is still alive.
+// valid only for the renderer and epoch that made it: get() forgets a stale one, and a released
+// texture goes back to its renderer only while that renderer is still alive.
 class CachedTexture {
 public:
     CachedTexture() = default;
@@ -28,7 +29,7 @@ public:
 private:
     SDL_Texture* m_texture { nullptr };
     uint64_t m_epoch { 0 };
-    std::weak_ptr<void> m_life;
+    std::weak_ptr<TextureKeeper> m_keeper;
     bool m_tracked { false };
 };
 

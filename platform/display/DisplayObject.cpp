@@ -13,24 +13,34 @@ namespace velunta {
 
 namespace {
 std::atomic<uint64_t> g_generation { 1 };
+std::atomic<uint64_t> g_content_generation { 1 };
 std::atomic<ListenerId> g_next_listener { 1 };
 constexpr float DEG = 3.14159265358979f / 180.0f;
 } // namespace
 
 uint64_t DisplayObject::displayGeneration() { return g_generation.load(); }
-void DisplayObject::invalidateDisplay() { g_generation.fetch_add(1); }
+uint64_t DisplayObject::contentGeneration() { return g_content_generation.load(); }
+void DisplayObject::invalidateDisplay() {
+    g_content_generation.fetch_add(1);
+    g_generation.fetch_add(1);
+}
 
-void DisplayObject::invalidate() {
+void DisplayObject::markChanged() {
     uint64_t v = g_generation.fetch_add(1) + 1;
     for (DisplayObject* o = this; o; o = o->m_parent)
         o->m_content_version = v;
 }
 
+void DisplayObject::invalidate() {
+    g_content_generation.fetch_add(1);
+    markChanged();
+}
+
 void DisplayObject::invalidatePlacement() {
     if (m_parent)
-        m_parent->invalidate();
+        m_parent->markChanged();
     else
-        invalidateDisplay();
+        g_generation.fetch_add(1);
 }
 
 DisplayObject::DisplayObject() { invalidate(); }

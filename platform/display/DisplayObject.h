@@ -107,6 +107,9 @@ public:
     // frame where it has not moved.
     static uint64_t displayGeneration();
     static void invalidateDisplay();
+    // Moves with every change but those of an object's placement, alpha or visibility: a frame in
+    // which only those changed can be compared with the last one drawn, draw call by draw call.
+    static uint64_t contentGeneration();
 
     // Moves whenever anything drawn inside this object changes: its own content, or a descendant's
     // content, placement, alpha or visibility; never for this object's own placement or alpha.
@@ -123,6 +126,8 @@ private:
     void setParent(Container* p) { m_parent = p; }
     // A change of this object's placement, alpha or visibility: its parent's content changed.
     void invalidatePlacement();
+    // Moves the content version of this object and its ancestors, and the display generation.
+    void markChanged();
 
     std::string m_name;
     float m_x { 0 };

@@ -1,6 +1,7 @@
 #include "platform/display/Filter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velunta {
@@ -14,37 +15,64 @@ int passesOf(int quality) { return std::clamp(quality, 1, 3); }
 // Half the window of a box of `width` pixels (a window of 2k + 1).
 int halfBox(float width) { return width > 1 ? static_cast<int>(std::lround(width / 2)) : 0; }
 
-// One box pass along rows (step 1) or columns (step = width), treating outside pixels as clear.
-void boxPass(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int k, bool alongRows) {
-    if (k <= 0)
-        return;
-    int lines = alongRows ? h : w, len = alongRows ? w : h;
-    size_t step = alongRows ? 1 : static_cast<size_t>(w);
-    float inv = 1.0f / static_cast<float>(2 * k + 1);
-    tmp.resize(static_cast<size_t>(len));
-    for (int line = 0; line < lines; ++line) {
-        size_t base = alongRows ? static_cast<size_t>(line) * w : static_cast<size_t>(line);
+// One box pass along each row, treating outside pixels as clear: a running sum, one row at a time.
+void rowPass(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int k) {
+    const float inv = 1.0f / static_cast<float>(2 * k + 1);
+    tmp.resize(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        float* row = a.data() + static_cast<size_t>(y) * w;
         float sum = 0;
-        for (int i = 0; i <= std::min(k, len - 1); ++i)
-            sum += a[base + i * step];
-        for (int i = 0; i < len; ++i) {
+        for (int i = 0; i <= std::min(k, w - 1); ++i)
+            sum += row[i];
+        for (int i = 0; i < w; ++i) {
             tmp[i] = sum * inv;
-            int add = i + k + 1, drop = i - k;
-            if (add < len)
-                sum += a[base + add * step];
-            if (drop >= 0)
-                sum -= a[base + drop * step];
+            if (i + k + 1 < w)
+                sum += row[i + k + 1];
+            if (i - k >= 0)
+                sum -= row[i - k];
         }
-        for (int i = 0; i < len; ++i)
-            a[base + i * step] = tmp[i];
+        std::copy(tmp.begin(), tmp.end(), row);
     }
 }
 
-uint32_t premultipliedPixel(uint32_t rgb, float a) {
-    a = std::clamp(a, 0.0f, 1.0f);
-    auto ch = [&](int shift) { return static_cast<uint32_t>(std::lround(((rgb >> shift) & 0xFF) * a)); };
-    uint32_t alpha = static_cast<uint32_t>(std::lround(a * 255));
-    return alpha << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+// One box pass down each column, treating outside pixels as clear: every column's running sum moves
+// down a row at a time, so the pixels are read in memory order.
+void columnPass(std::vector<float>& a, std::vector<float>& out, int w, int h, int k) {
+    const float inv = 1.0f / static_cast<float>(2 * k + 1);
+    const auto width = static_cast<size_t>(w);
+    std::vector<float> sum(width, 0.0f);
+    out.resize(a.size());
+    for (int i = 0; i <= std::min(k, h - 1); ++i) {
+        const float* row = a.data() + i * width;
+        for (size_t x = 0; x < width; ++x)
+            sum[x] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        float* dst = out.data() + y * width;
+        for (size_t x = 0; x < width; ++x)
+            dst[x] = sum[x] * inv;
+        if (y + k + 1 < h) {
+            const float* add = a.data() + (y + k + 1) * width;
+            for (size_t x = 0; x < width; ++x)
+                sum[x] += add[x];
+        }
+        if (y - k >= 0) {
+            const float* drop = a.data() + (y - k) * width;
+            for (size_t x = 0; x < width; ++x)
+                sum[x] -= drop[x];
+        }
+    }
+    a.swap(out);
+}
+
+// The premultiplied pixel of `rgb` at each 8-bit alpha.
+std::array<uint32_t, 256> premultipliedPixels(uint32_t rgb) {
+    std::array<uint32_t, 256> table {};
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+        auto ch = [&](int shift) { return (((rgb >> shift) & 0xFF) * alpha + 127) / 255; };
+        table[alpha] = alpha << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+    }
+    return table;
 }
 
 FilterRaster tinted(const FilterRaster& source, const std::vector<float>& mask, uint32_t colour) {
@@ -54,8 +82,9 @@ FilterRaster tinted(const FilterRaster& source, const std::vector<float>& mask, 
     out.x = source.x;
     out.y = source.y;
     out.pixels.resize(mask.size());
+    const auto table = premultipliedPixels(colour);
     for (size_t i = 0; i < mask.size(); ++i)
-        out.pixels[i] = premultipliedPixel(colour, mask[i]);
+        out.pixels[i] = table[static_cast<size_t>(std::clamp(mask[i], 0.0f, 1.0f) * 255.0f + 0.5f)];
     return out;
 }
 
@@ -68,8 +97,10 @@ std::vector<float> Filter::blurredAlpha(const FilterRaster& source, float blurX,
     std::vector<float> tmp;
     int kx = halfBox(blurX), ky = halfBox(blurY);
     for (int p = 0; p < passesOf(passes); ++p) {
-        boxPass(a, tmp, source.width, source.height, kx, true);
-        boxPass(a, tmp, source.width, source.height, ky, false);
+        if (kx > 0)
+            rowPass(a, tmp, source.width, source.height, kx);
+        if (ky > 0)
+            columnPass(a, tmp, source.width, source.height, ky);
     }
     return a;
 }

@@ -11,6 +11,14 @@ namespace velunta {
 
 class DisplayObject;
 
+// Takes back a texture whose holder lets go of it (the renderer may keep it to be filled again by a
+// later upload of the same size). Lives as long as the textures of its renderer's current epoch.
+class TextureKeeper {
+public:
+    virtual ~TextureKeeper() = default;
+    virtual void giveBack(SDL_Texture* texture) = 0;
+};
+
 // What a display leaf needs to draw itself into the 1280 x 720 stage target. Textures hold
 // premultiplied alpha (Cairo's ARGB32 layout); drawTexture blends them accordingly.
 class RenderContext {
@@ -25,6 +33,9 @@ public:
     // Makes a texture from premultiplied 32-bit pixels in Cairo's ARGB32 layout (BGRA bytes on
     // little-endian). The caller owns it (SDL_DestroyTexture, or a CachedTexture).
     virtual SDL_Texture* uploadPremultiplied(const void* pixels, int width, int height, int stride) = 0;
+    // Replaces the pixels of a texture made by uploadPremultiplied with new ones of the same size.
+    // False when this texture cannot take them (upload a new one instead).
+    virtual bool updatePremultiplied(SDL_Texture* tex, const void* pixels, int width, int height, int stride);
 
     // Draws `tex` covering the local rectangle `dest` transformed by `world`, at `alpha`.
     // `smooth` selects linear filtering (bitmap smoothing) over nearest.
@@ -38,9 +49,10 @@ public:
     // Draw calls issued in the current frame (the benchmark and tests read it).
     virtual uint64_t drawCalls() const = 0;
 
-    // Alive as long as textures made by this context under the current epoch are: a cache that
-    // outlives the renderer must not destroy its texture once this has expired.
-    virtual std::weak_ptr<void> textureLife() const { return {}; }
+    // Alive as long as textures made by this context under the current epoch are: a cache gives
+    // its texture back here, and once this has expired it leaves the texture alone (it went with
+    // its renderer). Null for a context whose textures the caches destroy themselves.
+    virtual std::weak_ptr<TextureKeeper> textureKeeper() const { return {}; }
 };
 
 } // namespace velunta

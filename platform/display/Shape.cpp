@@ -4,13 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/display/RenderContext.h"
+#include "platform/display/Stage.h"
 
 namespace velunta {
 
 namespace {
+
+// Clear memory for one raster. Rasters up to the stage's size share one buffer, kept between them:
+// a new one each time would be fresh memory that the system must first supply, milliseconds for a
+// full-stage tint. Larger ones get memory of their own in `own`. One buffer per drawing thread.
+unsigned char* rasterMemory(size_t bytes, std::vector<unsigned char>& own) {
+    constexpr size_t KEPT_BYTES = (Stage::WIDTH + 16) * (Stage::HEIGHT + 16) * 4;
+    thread_local std::vector<unsigned char> kept;
+    std::vector<unsigned char>& buffer = bytes <= KEPT_BYTES ? kept : own;
+    if (buffer.size() < bytes)
+        buffer.resize(bytes);
+    std::memset(buffer.data(), 0, bytes);
+    return buffer.data();
+}
 
 constexpr double PI = 3.14159265358979323846;
 constexpr int MAX_RASTER = 4096;
@@ -394,7 +409,10 @@ void Shape::rasterise(RenderContext& ctx, float scale) {
     int h = static_cast<int>(std::ceil(b.bottom() * scale)) + 1 - oy;
     if (w <= 0 || h <= 0)
         return;
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    std::vector<unsigned char> own;
+    unsigned char* data = rasterMemory(static_cast<size_t>(stride) * h, own);
+    cairo_surface_t* surf = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
     if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
         trace("SHAPE RASTER FAILED: ", cairo_status_to_string(cairo_surface_status(surf)));
         cairo_surface_destroy(surf);

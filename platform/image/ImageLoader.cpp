@@ -1,7 +1,6 @@
 #include "platform/image/ImageLoader.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 #include <exception>
 
@@ -10,6 +9,7 @@
 #include "platform/fs/Files.h"
 #include "platform/image/PictureHeader.h"
 #include "platform/image/PictureLimits.h"
+#include "platform/image/SdlImageApi.h"
 
 namespace velunta {
 
@@ -34,7 +34,6 @@ bool jpegIsWhole(const std::vector<uint8_t>& b) {
 } // namespace
 
 ImageLoader::ImageLoader(EventLoop& loop, Files& files, int workers) : m_loop(loop), m_files(files) {
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     workers = std::clamp(workers, 1, 8);
     for (int i = 0; i < workers; ++i)
         m_workers.emplace_back([this] { runWorker(); });
@@ -194,8 +193,13 @@ PicturePtr ImageLoader::decodeBytes(const std::vector<uint8_t>& bytes, const std
         *error = "truncated JPEG";
         return nullptr;
     }
+    const SdlImageApi* codec = SdlImageApi::get();
+    if (!codec) {
+        *error = "no picture decoder";
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = rw ? IMG_LoadTyped_RW(rw, 1, jpeg ? "JPG" : "PNG") : nullptr;
+    SDL_Surface* decoded = rw ? codec->loadTyped(rw, 1, jpeg ? "JPG" : "PNG") : nullptr;
     if (!decoded) {
         *error = std::string("cannot decode: ") + IMG_GetError();
         return nullptr;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/module/ModuleEntry.h"
 #include "platform/module/ModuleLoader.h"
 #include "platform/timeline/Clip.h"
@@ -51,6 +52,8 @@ std::string releaseModule(Container& root, ModuleScope& scope, void* library) {
             errors += "; ";
         errors += std::string("closing the library failed: ") + (err ? err : "unknown error");
     }
+    // What the module held is free now: a long session of opening and closing modules does not grow.
+    returnFreedMemory();
     return errors;
 }
 

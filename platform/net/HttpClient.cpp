@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <curl/curl.h>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -13,6 +12,7 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
+#include "platform/net/CurlApi.h"
 #include "platform/net/UploadContentType.h"
 #include "platform/net/UrlEncoding.h"
 
@@ -30,16 +30,16 @@ bool isLoopbackHost(const std::string& host) {
 }
 
 // Empty when the address may be fetched; otherwise why not.
-std::string checkAddress(const std::string& url) {
-    CURLU* u = curl_url();
+std::string checkAddress(const CurlApi& curl, const std::string& url) {
+    CURLU* u = curl.url();
     std::string problem;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    if (curl.url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         problem = "malformed address";
     } else {
         char* scheme = nullptr;
         char* host = nullptr;
-        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
-        curl_url_get(u, CURLUPART_HOST, &host, 0);
+        curl.url_get(u, CURLUPART_SCHEME, &scheme, 0);
+        curl.url_get(u, CURLUPART_HOST, &host, 0);
         std::string s = scheme ? scheme : "";
         std::string h = host ? host : "";
         if (s == "http") {
@@ -48,10 +48,10 @@ std::string checkAddress(const std::string& url) {
         } else if (s != "https") {
             problem = "scheme " + s + " is not http(s)";
         }
-        curl_free(scheme);
-        curl_free(host);
+        curl.free(scheme);
+        curl.free(host);
     }
-    curl_url_cleanup(u);
+    curl.url_cleanup(u);
     return problem;
 }
 
@@ -101,6 +101,18 @@ struct HttpClient::Setup {
     UploadFile file;
     std::string textName;
     std::string textValue;
+    // The client's settings when the request was made.
+    int64_t connectTimeoutMs { 0 };
+    int64_t stallTimeoutMs { 0 };
+    int64_t lowSpeedBytesPerSecond { 0 };
+    int lowSpeedWindowSeconds { 0 };
+    std::string caFile;
+};
+
+// A request made on the main thread, set up as a transfer by the thread that pumps.
+struct PendingRequest {
+    std::shared_ptr<HttpRequest::State> state;
+    HttpClient::Setup setup;
 };
 
 // One transfer, touched only by the thread that pumps the multi handle once it is queued.
@@ -122,49 +134,58 @@ struct Transfer {
     curl_off_t lastBytes { 0 };
     char errorText[CURL_ERROR_SIZE] {};
     struct HttpClient::Core* core { nullptr };
+    const CurlApi* curl { nullptr };
 
     ~Transfer() {
         if (easy)
-            curl_easy_cleanup(easy);
+            curl->easy_cleanup(easy);
         if (mime)
-            curl_mime_free(mime);
+            curl->mime_free(mime);
     }
 };
 
 struct HttpClient::Core {
     EventLoop& loop;
-    CURLM* multi { nullptr };
+    // Made by the thread that pumps, once libcurl is open; read by the main thread to wake it.
+    std::atomic<CURLM*> multi { nullptr };
+    const CurlApi* curl { nullptr };
+    std::string missing; // why libcurl cannot be used, once tried
+    bool started { false };
     std::mutex mutex;
-    std::deque<std::unique_ptr<Transfer>> toAdd;
+    std::condition_variable wake; // before the multi handle exists
+    std::deque<PendingRequest> toAdd;
     std::vector<uint64_t> toCancel;
     std::map<uint64_t, std::unique_ptr<Transfer>> running; // pump thread only
     std::atomic<bool> stopping { false };
     std::thread thread;
 
-    explicit Core(EventLoop& l) : loop(l) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        multi = curl_multi_init();
-    }
+    explicit Core(EventLoop& l) : loop(l) {}
 
     ~Core() {
         for (auto& [id, t] : running) {
-            curl_multi_remove_handle(multi, t->easy);
+            curl->multi_remove_handle(multi, t->easy);
             loop.endAsync();
         }
         running.clear();
         for (size_t i = 0; i < toAdd.size(); ++i)
             loop.endAsync();
         toAdd.clear();
-        curl_multi_cleanup(multi);
+        if (multi)
+            curl->multi_cleanup(multi);
     }
 
-    void submit(std::unique_ptr<Transfer> t) {
+    void wakeUp() {
+        if (CURLM* m = multi.load())
+            curl->multi_wakeup(m);
+        wake.notify_all();
+    }
+
+    void submit(PendingRequest request) {
         {
             std::lock_guard lock(mutex);
-            toAdd.push_back(std::move(t));
+            toAdd.push_back(std::move(request));
         }
-        curl_multi_wakeup(multi);
+        wakeUp();
     }
 
     void cancel(uint64_t id) {
@@ -172,28 +193,63 @@ struct HttpClient::Core {
             std::lock_guard lock(mutex);
             toCancel.push_back(id);
         }
-        curl_multi_wakeup(multi);
+        wakeUp();
     }
 
     void runThread() {
         while (!stopping) {
             EventLoop::guard([this] { pump(); }, "HTTP WORKER"); // nothing thrown leaves the thread
-            curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+            if (CURLM* m = multi.load()) {
+                curl->multi_poll(m, nullptr, 0, 50, nullptr);
+            } else {
+                std::unique_lock lock(mutex);
+                wake.wait_for(lock, std::chrono::milliseconds(50),
+                              [this] { return stopping || !toAdd.empty() || !toCancel.empty(); });
+            }
         }
+    }
+
+    // Opens libcurl on the first request: true once the multi handle is there.
+    bool ready() {
+        if (!started) {
+            started = true;
+            curl = CurlApi::get(&missing);
+            if (curl)
+                multi = curl->multi_init();
+            if (curl && !multi)
+                missing = "the network library did not start";
+        }
+        return multi.load() != nullptr;
     }
 
     // Takes new and cancelled requests, moves every transfer on, and posts what finished.
     void pump() {
-        std::deque<std::unique_ptr<Transfer>> adds;
+        std::deque<PendingRequest> adds;
         std::vector<uint64_t> cancels;
         {
             std::lock_guard lock(mutex);
             adds.swap(toAdd);
             cancels.swap(toCancel);
         }
-        for (auto& t : adds) {
+        if (adds.empty() && !started)
+            return;
+        if (!ready()) {
+            for (auto& r : adds) {
+                postFailure(r.state, HttpError { HttpFailure::IoError, 0, missing });
+                loop.endAsync();
+            }
+            return;
+        }
+        for (auto& r : adds) {
+            std::string problem = checkAddress(*curl, r.state->url);
+            if (!problem.empty()) {
+                postFailure(r.state, HttpError { HttpFailure::SecurityError, 0, problem });
+                loop.endAsync();
+                continue;
+            }
+            std::unique_ptr<Transfer> t = makeTransfer(std::move(r));
             t->lastActivityMs = steadyMs();
-            curl_multi_add_handle(multi, t->easy);
+            curl->multi_add_handle(multi, t->easy);
             running[t->id] = std::move(t);
         }
         for (uint64_t id : cancels) {
@@ -204,15 +260,15 @@ struct HttpClient::Core {
             drop(it);
         }
         int still = 0;
-        curl_multi_perform(multi, &still);
+        curl->multi_perform(multi, &still);
 
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = curl->multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             uint64_t id = 0;
             char* priv = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
             id = reinterpret_cast<Transfer*>(priv)->id;
             auto it = running.find(id);
             if (it != running.end())
@@ -232,8 +288,70 @@ struct HttpClient::Core {
         }
     }
 
+    // The transfer of a request, its options set.
+    std::unique_ptr<Transfer> makeTransfer(PendingRequest r) {
+        HttpClient::Setup& setup = r.setup;
+        const std::string& url = r.state->url;
+        auto t = std::make_unique<Transfer>();
+        t->id = r.state->id;
+        t->state = r.state;
+        t->core = this;
+        t->curl = curl;
+        t->stallMs = setup.stallTimeoutMs;
+        t->isGet = !setup.isPost && !setup.hasUpload;
+        t->options = std::move(setup.options);
+        if (t->options.maxBytes <= 0)
+            t->options.maxBytes = DEFAULT_MAX_BODY_BYTES;
+        t->easy = curl->easy_init();
+        CURL* e = t->easy;
+        curl->easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl->easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(t.get()));
+        curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!setup.caFile.empty())
+            curl->easy_setopt(e, CURLOPT_CAINFO, setup.caFile.c_str());
+        curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(setup.connectTimeoutMs));
+        if (setup.lowSpeedBytesPerSecond > 0 && setup.lowSpeedWindowSeconds > 0) {
+            curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(setup.lowSpeedBytesPerSecond));
+            curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(setup.lowSpeedWindowSeconds));
+        }
+        curl->easy_setopt(e, CURLOPT_USERAGENT, "VELUNTA");
+        curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+        curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Core::onData);
+        curl->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Core::onTransferInfo);
+        curl->easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+        curl->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        if (setup.isPost) {
+            curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(setup.postFields.size()));
+            curl->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, setup.postFields.c_str());
+        }
+        if (setup.hasUpload) {
+            t->mime = curl->mime_init(e);
+            curl_mimepart* part = curl->mime_addpart(t->mime);
+            curl->mime_name(part, setup.file.fieldName.c_str());
+            if (setup.file.bytes)
+                curl->mime_data(part, reinterpret_cast<const char*>(setup.file.bytes->data()),
+                                setup.file.bytes->size());
+            else
+                curl->mime_filedata(part, setup.file.localPath.c_str());
+            if (!setup.file.fileName.empty())
+                curl->mime_filename(part, setup.file.fileName.c_str());
+            const std::string& shownName = setup.file.fileName.empty() ? setup.file.localPath : setup.file.fileName;
+            curl->mime_type(part, UploadContentType::forFileName(shownName));
+            part = curl->mime_addpart(t->mime);
+            curl->mime_name(part, setup.textName.c_str());
+            curl->mime_data(part, setup.textValue.c_str(), setup.textValue.size());
+            curl->easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
+        }
+        return t;
+    }
+
     void drop(std::map<uint64_t, std::unique_ptr<Transfer>>::iterator it) {
-        curl_multi_remove_handle(multi, it->second->easy);
+        curl->multi_remove_handle(multi, it->second->easy);
         running.erase(it);
         loop.endAsync();
     }
@@ -241,7 +359,7 @@ struct HttpClient::Core {
     void finishTransfer(std::map<uint64_t, std::unique_ptr<Transfer>>::iterator it, CURLcode code) {
         Transfer& t = *it->second;
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         if (code != CURLE_OK && !t.refusal && retryOnFreshConnection(t, code))
             return;
         if (t.refusal && code == CURLE_WRITE_ERROR) {
@@ -249,7 +367,7 @@ struct HttpClient::Core {
         } else if (code == CURLE_OK && !isAcceptedStatus(status, t.isGet)) {
             postFailure(t.state, HttpError { HttpFailure::HttpStatus, status, "HTTP status " + std::to_string(status) });
         } else if (code != CURLE_OK) {
-            std::string text = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+            std::string text = t.errorText[0] ? t.errorText : curl->easy_strerror(code);
             HttpFailure kind = isSecurityFailure(code) ? HttpFailure::SecurityError : HttpFailure::IoError;
             postFailure(t.state, HttpError { kind, status, text });
         } else if (t.options.exactBytes >= 0 && t.received != t.options.exactBytes) {
@@ -279,18 +397,18 @@ struct HttpClient::Core {
     // connection: the connection, not the request, was at fault.
     bool retryOnFreshConnection(Transfer& t, CURLcode code) {
         long newConnections = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        curl->easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &newConnections);
         if (!t.isGet || t.retried || t.received > 0 || newConnections != 0 || !isConnectionBreak(code))
             return false;
-        trace("HTTP RETRY ON A FRESH CONNECTION: ", t.state->url + " (" + curl_easy_strerror(code) + ")");
-        curl_multi_remove_handle(multi, t.easy);
+        trace("HTTP RETRY ON A FRESH CONNECTION: ", t.state->url + " (" + curl->easy_strerror(code) + ")");
+        curl->multi_remove_handle(multi, t.easy);
         t.retried = true;
         t.headChecked = false;
         t.errorText[0] = 0;
         t.lastBytes = 0;
         t.lastActivityMs = steadyMs();
-        curl_easy_setopt(t.easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_multi_add_handle(multi, t.easy);
+        curl->easy_setopt(t.easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl->multi_add_handle(multi, t.easy);
         return true;
     }
 
@@ -311,11 +429,11 @@ struct HttpClient::Core {
     // that cannot count is stopped before its body is taken.
     static std::optional<HttpError> checkHead(Transfer& t) {
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        t.curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         if (!isAcceptedStatus(status, t.isGet))
             return HttpError { HttpFailure::HttpStatus, status, "HTTP status " + std::to_string(status) };
         curl_off_t length = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        t.curl->easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         const HttpGetOptions& o = t.options;
         if (length >= 0 && o.exactBytes >= 0 && length != o.exactBytes)
             return HttpError { HttpFailure::BodyRefused, status,
@@ -368,7 +486,7 @@ struct HttpClient::Core {
         }
         t->received = total;
         curl_off_t length = -1;
-        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        t->curl->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         auto& s = *t->state;
         s.received = total;
         s.expected = static_cast<int64_t>(length);
@@ -406,7 +524,7 @@ HttpClient::HttpClient(EventLoop& loop, Mode mode) : m_loop(loop), m_mode(mode),
 HttpClient::~HttpClient() {
     if (m_mode == Mode::Worker) {
         m_core->stopping = true;
-        curl_multi_wakeup(m_core->multi);
+        m_core->wakeUp();
         if (m_core->thread.joinable())
             m_core->thread.join();
     } else {
@@ -448,70 +566,13 @@ HttpRequestPtr HttpClient::start(const std::string& url, Setup setup, HttpHandle
             core->cancel(id);
     }));
     trace("HTTP REQUEST: ", url);
-
+    setup.connectTimeoutMs = m_connect_timeout_ms;
+    setup.stallTimeoutMs = m_stall_timeout_ms;
+    setup.lowSpeedBytesPerSecond = m_low_speed_bytes_per_second;
+    setup.lowSpeedWindowSeconds = m_low_speed_window_seconds;
+    setup.caFile = m_ca_file;
     m_loop.beginAsync();
-    std::string problem = checkAddress(url);
-    if (!problem.empty()) {
-        m_core->postFailure(state, HttpError { HttpFailure::SecurityError, 0, problem });
-        m_loop.endAsync();
-        return request;
-    }
-
-    auto t = std::make_unique<Transfer>();
-    t->id = state->id;
-    t->state = state;
-    t->core = m_core.get();
-    t->stallMs = m_stall_timeout_ms;
-    t->isGet = !setup.isPost && !setup.hasUpload;
-    t->options = std::move(setup.options);
-    if (t->options.maxBytes <= 0)
-        t->options.maxBytes = DEFAULT_MAX_BODY_BYTES;
-    t->easy = curl_easy_init();
-    CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(t.get()));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_ca_file.empty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, m_ca_file.c_str());
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connect_timeout_ms));
-    if (m_low_speed_bytes_per_second > 0 && m_low_speed_window_seconds > 0) {
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_low_speed_bytes_per_second));
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_low_speed_window_seconds));
-    }
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "VELUNTA");
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Core::onData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Core::onTransferInfo);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    if (setup.isPost) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(setup.postFields.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, setup.postFields.c_str());
-    }
-    if (setup.hasUpload) {
-        t->mime = curl_mime_init(e);
-        curl_mimepart* part = curl_mime_addpart(t->mime);
-        curl_mime_name(part, setup.file.fieldName.c_str());
-        if (setup.file.bytes)
-            curl_mime_data(part, reinterpret_cast<const char*>(setup.file.bytes->data()), setup.file.bytes->size());
-        else
-            curl_mime_filedata(part, setup.file.localPath.c_str());
-        if (!setup.file.fileName.empty())
-            curl_mime_filename(part, setup.file.fileName.c_str());
-        const std::string& shownName =
-            setup.file.fileName.empty() ? setup.file.localPath : setup.file.fileName;
-        curl_mime_type(part, UploadContentType::forFileName(shownName));
-        part = curl_mime_addpart(t->mime);
-        curl_mime_name(part, setup.textName.c_str());
-        curl_mime_data(part, setup.textValue.c_str(), setup.textValue.size());
-        curl_easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
-    }
-    m_core->submit(std::move(t));
+    m_core->submit(PendingRequest { std::move(state), std::move(setup) });
     return request;
 }
 

@@ -74,10 +74,11 @@ public:
 
     Mode mode() const { return m_mode; }
 
+    // The transfer side and a request's set-up, for HttpClient.cpp alone.
     struct Core;
+    struct Setup;
 
 private:
-    struct Setup;
     HttpRequestPtr start(const std::string& url, Setup setup, HttpHandlers handlers);
 
     EventLoop& m_loop;

@@ -8,6 +8,7 @@
 #include "platform/display/CachedTexture.h"
 #include "platform/display/Filter.h"
 #include "platform/display/RenderContext.h"
+#include "platform/render/TexturePool.h"
 
 namespace velunta {
 
@@ -19,7 +20,16 @@ class Stage;
 //
 // Textures hold premultiplied alpha. Where the renderer takes a premultiplied blend mode they are
 // uploaded as they are; where it does not (SDL's software renderer) they are uploaded with straight
-// alpha and blended the ordinary way, which gives the same picture.
+// alpha and blended the ordinary way, which gives the same picture. A texture whose pixels are all
+// opaque, or all one colour, is kept without an alpha channel (its one alpha goes into the draw's),
+// and drawn without blending where nothing shows through: the same picture at a fraction of the
+// cost on the software renderer.
+//
+// A frame is first gathered as a list of draw calls. When only placements, alphas or visibilities
+// changed since the last frame drawn, and no call of the list differs from that frame's by what the
+// stage could show (the same texture and 8-bit alpha, no corner moved by 1/512 pixel or more), the
+// frame draws nothing: a page at rest stays idle while its eased values creep toward their targets.
+// A call wholly under an opaque one drawn after it is left out.
 class Renderer final : public RenderContext {
 public:
     // Null with `error` set when the stage target cannot be made.
@@ -29,11 +39,14 @@ public:
     SDL_Renderer* sdlRenderer() override { return m_renderer; }
     uint64_t epoch() const override { return m_epoch; }
     SDL_Texture* uploadPremultiplied(const void* pixels, int width, int height, int stride) override;
+    bool updatePremultiplied(SDL_Texture* tex, const void* pixels, int width, int height, int stride) override;
     void drawTexture(SDL_Texture* tex, const Rect& dest, const Matrix& world, float alpha, bool smooth = true) override;
     void drawWithFilters(DisplayObject& obj, const Matrix& world, float alpha) override;
-    // Draw calls of the last frame: 0 for a frame in which nothing changed.
+    // Draw calls of the last frame: 0 for a frame that drew nothing.
     uint64_t drawCalls() const override { return m_draw_calls; }
-    std::weak_ptr<void> textureLife() const override { return m_life; }
+    // Textures of the last frame drawn that were left out, wholly covered by opaque ones.
+    uint64_t coveredCalls() const { return m_covered_calls; }
+    std::weak_ptr<TextureKeeper> textureKeeper() const override { return m_pool; }
 
     // Draws and presents the stage when anything drawn changed since the last frame, the output's
     // size changed or the stage began or ended holding its last picture; otherwise issues no render
@@ -72,10 +85,39 @@ public:
     // results): a scene whose art only moves leaves it standing once everything has been drawn.
     uint64_t textureUploads() const { return m_uploads; }
 
+    // The largest move of a corner, in stage pixels, that a frame may leave undrawn.
+    static constexpr float UNSEEN_MOVE = 1.0f / 512;
+
+    // One textured quad of a frame, corners in stage pixels; `serial` names the texture's pixels.
+    struct DrawCall {
+        SDL_Texture* texture { nullptr };
+        uint64_t serial { 0 };
+        Point corners[4];
+        uint8_t alpha { 255 };
+        bool smooth { true };
+    };
+    // What a measurement sees of the drawing (the frame benchmark draws the same frames with plain
+    // SDL calls): the pixels of each texture made or changed, and each frame's draw calls as
+    // gathered, whether the frame then drew or not.
+    class Recorder {
+    public:
+        virtual ~Recorder() = default;
+        virtual void texturePixels(uint64_t serial, const void* pixels, int width, int height, int stride) = 0;
+        virtual void frameGathered(const std::vector<DrawCall>& calls) = 0;
+    };
+    void setRecorder(Recorder* recorder) { m_recorder = recorder; }
+
 private:
     Renderer() = default;
     bool setUp(SDL_Renderer* renderer, std::string& error);
     void releaseTargets();
+    // Whether `calls` would draw what the last frame drew, to within what the stage can show.
+    bool sameAsDrawn(const std::vector<DrawCall>& calls) const;
+    // Draws the calls of a frame into the stage target, those wholly under opaque ones left out.
+    void drawFrame(const std::vector<DrawCall>& calls);
+    void issue(const DrawCall& call);
+    // A general texture's pixels, premultiplied or straight as this renderer blends them.
+    void writeGeneral(SDL_Texture* tex, const void* pixels, int width, int height, int stride);
     // Keeps a copy of the stage as last drawn (nothing before the first frame); drops it.
     void holdLastPicture();
     void dropHeldPicture();
@@ -106,14 +148,27 @@ private:
     int m_output_w { 0 };
     int m_output_h { 0 };
     uint64_t m_epoch { 0 };
-    std::shared_ptr<int> m_life;
+    // The textures given back, for later uploads; replaced with the SDL renderer.
+    std::shared_ptr<TexturePool> m_pool;
     int m_blend { 0 };
     bool m_premultiplied { false };
     bool m_force { true };
     int m_redraws_left { 0 };
     bool m_drew_once { false };
     uint64_t m_last_generation { 0 };
+    uint64_t m_last_content_generation { 0 };
     uint64_t m_draw_calls { 0 };
+    uint64_t m_covered_calls { 0 };
+    // While a frame is gathered, drawTexture adds to m_frame instead of drawing.
+    bool m_gathering { false };
+    Recorder* m_recorder { nullptr };
+    std::vector<DrawCall> m_frame;
+    std::vector<DrawCall> m_drawn;
+    std::vector<char> m_covered;
+    struct PixelRect {
+        int x { 0 }, y { 0 }, w { 0 }, h { 0 };
+    };
+    std::vector<PixelRect> m_covers;
     uint64_t m_filter_rasters { 0 };
     uint64_t m_source_rasters { 0 };
     uint64_t m_uploads { 0 };

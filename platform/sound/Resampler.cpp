@@ -6,40 +6,76 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/core/LazyLibrary.h"
+
 namespace velunta {
+
+namespace {
+
+// The converter's functions, bound when the first sound is converted (on a decoding worker): the
+// converter and the media utility library under it are not loaded at start.
+struct SwrApi {
+    decltype(&::av_channel_layout_default) channel_layout_default {};
+    decltype(&::swr_alloc_set_opts2) alloc_set_opts2 {};
+    decltype(&::swr_init) init {};
+    decltype(&::swr_free) free {};
+    decltype(&::swr_get_out_samples) get_out_samples {};
+    decltype(&::swr_convert) convert {};
+
+    static const SwrApi* get() {
+        static const SwrApi* api = []() -> const SwrApi* {
+            static LazyLibrary lib(VELUNTA_SWRESAMPLE_SONAME);
+            static SwrApi a;
+            const bool ok = lib.open() && lib.bind(a.channel_layout_default, "av_channel_layout_default") &&
+                            lib.bind(a.alloc_set_opts2, "swr_alloc_set_opts2") && lib.bind(a.init, "swr_init") &&
+                            lib.bind(a.free, "swr_free") && lib.bind(a.get_out_samples, "swr_get_out_samples") &&
+                            lib.bind(a.convert, "swr_convert");
+            return ok ? &a : nullptr;
+        }();
+        return api;
+    }
+};
+
+} // namespace
 
 Resampler::Resampler(int inputRate, int inputChannels)
     : m_input_rate(inputRate), m_input_channels(inputChannels) {
     if (inputRate <= 0 || (inputChannels != 1 && inputChannels != 2))
         return;
-    AVChannelLayout in_layout, out_layout;
-    av_channel_layout_default(&in_layout, inputChannels);
-    // Mono stays mono through the converter and is copied to both sides at full level after it.
-    av_channel_layout_default(&out_layout, inputChannels);
-    SwrContext* swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &out_layout, AV_SAMPLE_FMT_S16, OUTPUT_RATE, &in_layout,
-            AV_SAMPLE_FMT_FLT, inputRate, 0, nullptr)
-        < 0)
+    const SwrApi* swrApi = SwrApi::get();
+    if (!swrApi)
         return;
-    if (swr_init(swr) < 0) {
-        swr_free(&swr);
+    AVChannelLayout in_layout, out_layout;
+    swrApi->channel_layout_default(&in_layout, inputChannels);
+    // Mono stays mono through the converter and is copied to both sides at full level after it.
+    swrApi->channel_layout_default(&out_layout, inputChannels);
+    SwrContext* swr = nullptr;
+    if (swrApi->alloc_set_opts2(&swr, &out_layout, AV_SAMPLE_FMT_S16, OUTPUT_RATE, &in_layout, AV_SAMPLE_FMT_FLT,
+                                inputRate, 0, nullptr) < 0)
+        return;
+    if (swrApi->init(swr) < 0) {
+        swrApi->free(&swr);
         return;
     }
     m_swr = swr;
 }
 
-Resampler::~Resampler() { swr_free(&m_swr); }
+Resampler::~Resampler() {
+    if (m_swr)
+        SwrApi::get()->free(&m_swr);
+}
 
 void Resampler::convert(const uint8_t* const* in, int frames, std::vector<int16_t>& out) {
     if (!m_swr)
         return;
-    const int room = swr_get_out_samples(m_swr, frames);
+    const SwrApi& swrApi = *SwrApi::get();
+    const int room = swrApi.get_out_samples(m_swr, frames);
     if (room <= 0)
         return;
     const size_t base = out.size();
     out.resize(base + size_t(room) * 2);
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + base);
-    int got = swr_convert(m_swr, &dst, room, const_cast<const uint8_t**>(in), frames);
+    int got = swrApi.convert(m_swr, &dst, room, const_cast<const uint8_t**>(in), frames);
     if (got < 0)
         got = 0;
     if (m_input_channels == 1) {

@@ -61,7 +61,12 @@ void VideoDisplay::render(RenderContext& ctx, const Matrix& world, float alpha) 
         m_texture_height = f->height;
         m_uploaded_id = f->id;
     } else if (m_uploaded_id != f->id) {
-        SDL_UpdateTexture(tex, nullptr, f->pixels.data(), f->stride);
+        if (!ctx.updatePremultiplied(tex, f->pixels.data(), f->width, f->height, f->stride)) {
+            tex = ctx.uploadPremultiplied(f->pixels.data(), f->width, f->height, f->stride);
+            m_texture.set(ctx, tex);
+            if (!tex)
+                return;
+        }
         m_uploaded_id = f->id;
     }
     ctx.drawTexture(tex, contentBounds(), world, alpha, m_smoothing);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/EventLoop.h"
@@ -26,6 +31,63 @@ TEST(EventLoop, TurnRunsTimersThenCompletionsThenFrameHandlersThenRender) {
     loop.runTurn();
     EXPECT_EQ(order, (std::vector<std::string> { "input", "frame", "render", "deferred" }));
 }
+
+// In real time, a chain of steps that hops to a worker and back runs each completion as soon as it
+// is posted, between frames, not one step a frame; the turns keep their order meanwhile. With a
+// window the loop waits for its input between frames, and a post wakes that wait.
+class RealtimeLoop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RealtimeLoop, RunsPostedCompletionsBetweenFrames) {
+    SteadyClock clock;
+    EventLoop loop(clock);
+    std::mutex m;
+    std::condition_variable cv;
+    bool woken = false;
+    int inputs = 0;
+    if (GetParam()) {
+        loop.setInputPump([&] { ++inputs; });
+        loop.setInputWaiter([&](int timeoutMs) {
+            std::unique_lock lock(m);
+            cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return woken; });
+            return std::exchange(woken, false);
+        });
+        loop.setPostWaker([&] {
+            std::lock_guard lock(m);
+            woken = true;
+            cv.notify_all();
+        });
+    }
+    constexpr int STEPS = 30;
+    int done = 0;
+    std::vector<std::thread> workers;
+    std::function<void()> step = [&] {
+        if (++done == STEPS) {
+            loop.requestExit(7);
+            return;
+        }
+        workers.emplace_back([&] { loop.post(step); });
+    };
+    std::vector<std::string> order;
+    loop.setRenderer([&] { order.push_back("render"); });
+    loop.addFrameHandler([&] { order.push_back("frame"); });
+    loop.setTimeout(0, step);
+    EXPECT_EQ(loop.runRealtime(), 7);
+    for (auto& w : workers)
+        w.join();
+    loop.setPostWaker(nullptr);
+    EXPECT_EQ(done, STEPS);
+    // One step a frame would have taken STEPS turns.
+    EXPECT_LT(loop.turnCount(), static_cast<uint64_t>(STEPS / 2));
+    ASSERT_GE(order.size(), 2u);
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order[i], i % 2 ? "render" : "frame");
+    if (GetParam()) {
+        EXPECT_GE(inputs, static_cast<int>(loop.turnCount())); // the pump ran for every wake too
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, RealtimeLoop, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ForInputAndPosts" : "ForPosts"; });
 
 TEST(EventLoop, TimersFireInDueOrderAndOnlyWhenDue) {
     ManualClock clock;

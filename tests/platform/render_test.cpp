@@ -6,6 +6,8 @@
 #include "RenderFixture.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Container.h"
+#include "platform/core/Memory.h"
+#include "platform/render/TexturePool.h"
 
 using namespace velunta;
 using namespace velunta::testing;
@@ -16,6 +18,16 @@ constexpr uint32_t RED = 0xFFFF0000;
 constexpr uint32_t BLUE = 0xFF0000FF;
 
 class RenderTest : public RenderFixture {};
+
+// A table case's name as a test name.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string n = info.param.name;
+    for (auto& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
+}
 
 TEST_F(RenderTest, FrameWithoutChangesIssuesNoRenderCall) {
     auto bmp = std::make_shared<Bitmap>(solidPicture(10, 10, RED));
@@ -34,6 +46,146 @@ TEST_F(RenderTest, FrameWithoutChangesIssuesNoRenderCall) {
     bmp->setAlpha(1);
     EXPECT_FALSE(renderer().renderFrame(*stage));
     EXPECT_EQ(renderer().drawCalls(), 0u);
+}
+
+// An opaque red picture but for its top row, which is half-transparent: neither one colour nor all
+// opaque.
+PicturePtr patternPicture(int w, int h) {
+    auto p = std::make_shared<Picture>(*solidPicture(w, h, RED));
+    auto* px = reinterpret_cast<uint32_t*>(p->pixels.data());
+    for (int i = 0; i < w; ++i)
+        px[i] = 0x80400000u; // premultiplied
+    return p;
+}
+
+// A card easing each frame a fifth of the way to its target, and fading in the same way: its values
+// keep changing without end, but once what the stage shows cannot change, no frame draws.
+TEST_F(RenderTest, FramesThatCannotLookDifferentDrawNothing) {
+    auto card = std::make_shared<Bitmap>(patternPicture(40, 40), true);
+    card->setAlpha(0);
+    stage->addChild(card);
+    int drawn = 0, lastDrawn = 0;
+    for (int frame = 1; frame <= 200; ++frame) {
+        card->setX(card->x() + (300.3f - card->x()) / 5);
+        card->setAlpha(card->alpha() + (1 - card->alpha()) / 5);
+        if (renderer().renderFrame(*stage)) {
+            ++drawn;
+            lastDrawn = frame;
+        } else {
+            EXPECT_EQ(renderer().drawCalls(), 0u);
+        }
+    }
+    EXPECT_NE(card->x(), 300.3f - 1e-3f); // still moving when the drawing stopped
+    EXPECT_LT(lastDrawn, 100);
+    EXPECT_GT(drawn, 10);
+    std::string error;
+    ASSERT_TRUE(renderer().readStagePixels(pixels, error)) << error;
+    EXPECT_TRUE(near(301, 5, { 255, 0, 0 }, 4)); // what shows is where the card is
+
+    // Tiny moves add up: once they reach what the pixel grid shows, the frame draws.
+    renderer().forceRedraw();
+    EXPECT_TRUE(renderer().renderFrame(*stage));
+    const float x = card->x();
+    int frames = 0;
+    while (!renderer().renderFrame(*stage) && frames < 100) {
+        card->setX(card->x() + Renderer::UNSEEN_MOVE / 4);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4);
+    EXPECT_GE(card->x() - x, Renderer::UNSEEN_MOVE);
+    // So does any change of content, however small its placement change.
+    card->setPicture(patternPicture(40, 40));
+    EXPECT_TRUE(renderer().renderFrame(*stage));
+}
+
+// An opaque picture hides whatever lies wholly beneath it; nothing beneath one drawn with alpha
+// below 1, or one that is not opaque, is left out.
+TEST_F(RenderTest, WhatLiesWhollyUnderAnOpaquePictureIsNotDrawn) {
+    auto under = std::make_shared<Bitmap>(solidPicture(10, 10, RED));
+    under->setX(100);
+    under->setY(100);
+    stage->addChild(under);
+    auto cover = std::make_shared<Bitmap>(solidPicture(400, 300, BLUE), true);
+    cover->setX(50.5f);
+    cover->setY(40.25f);
+    cover->setScale(1.01f);
+    stage->addChild(cover);
+    draw();
+    EXPECT_EQ(renderer().coveredCalls(), 1u);
+    EXPECT_TRUE(near(105, 105, { 0, 0, 255 }));
+    EXPECT_TRUE(near(30, 30, { 255, 255, 255 }));
+
+    cover->setAlpha(0.5f);
+    draw();
+    EXPECT_EQ(renderer().coveredCalls(), 0u);
+    EXPECT_TRUE(near(105, 105, { 127, 0, 127 }));
+    EXPECT_TRUE(near(200, 200, { 127, 127, 255 }));
+
+    cover->setAlpha(1);
+    cover->setPicture(patternPicture(400, 300));
+    draw();
+    EXPECT_EQ(renderer().coveredCalls(), 0u);
+
+    // One that covers the whole stage hides the background colour too.
+    auto full = std::make_shared<Bitmap>(solidPicture(Stage::WIDTH, Stage::HEIGHT, BLUE));
+    stage->addChild(full);
+    draw();
+    EXPECT_EQ(renderer().coveredCalls(), 2u);
+    EXPECT_TRUE(near(0, 0, { 0, 0, 255 }));
+    EXPECT_TRUE(near(Stage::WIDTH - 1, Stage::HEIGHT - 1, { 0, 0, 255 }));
+}
+
+struct BlendCase {
+    const char* name;
+    uint32_t argb; // straight colour of a one-colour picture
+    bool varied;   // the pattern picture instead
+    float alpha;
+    Rgb over;      // drawn over white
+};
+
+// Opaque, one-colour and clear pictures are kept apart from the rest, and each still blends as a
+// premultiplied picture does, at full alpha and below.
+const BlendCase BLENDS[] = {
+    { "opaque", 0xFF0000FF, false, 1, { 0, 0, 255 } },
+    { "opaque faded", 0xFF0000FF, false, 0.25f, { 191, 191, 255 } },
+    { "one translucent colour", 0x800000FF, false, 1, { 127, 127, 255 } },
+    { "one translucent colour faded", 0x800000FF, false, 0.5f, { 191, 191, 255 } },
+    { "clear", 0x00000000, false, 1, { 255, 255, 255 } },
+    { "varied", 0, true, 0.5f, { 255, 127, 127 } },
+};
+
+class BlendTest : public RenderFixture, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(BlendTest, EveryKindOfPictureBlendsTheSame) {
+    const auto& c = GetParam();
+    auto bmp = std::make_shared<Bitmap>(c.varied ? patternPicture(30, 30) : solidPicture(30, 30, c.argb));
+    bmp->setX(10);
+    bmp->setY(10);
+    bmp->setAlpha(c.alpha);
+    stage->addChild(bmp);
+    draw();
+    EXPECT_TRUE(near(20, 20, c.over));
+    // Scaled and turned, it lands where the transform puts it in the same colour.
+    bmp->setScale(2);
+    bmp->setRotation(10);
+    draw();
+    EXPECT_TRUE(near(35, 45, c.over));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlendTest, ::testing::ValuesIn(BLENDS), caseName<BlendCase>);
+
+// An opaque texture takes new opaque pixels of its size in place (a video's next picture), and
+// refuses others, to be made again instead.
+TEST_F(RenderTest, OpaqueTextureTakesOnlyOpaquePixelsInPlace) {
+    auto red = solidPicture(20, 20, RED);
+    auto blue = solidPicture(20, 20, BLUE);
+    SDL_Texture* tex = renderer().uploadPremultiplied(red->pixels.data(), 20, 20, 80);
+    ASSERT_TRUE(tex);
+    EXPECT_TRUE(renderer().updatePremultiplied(tex, blue->pixels.data(), 20, 20, 80));
+    auto translucent = solidPicture(20, 20, 0x800000FF);
+    EXPECT_FALSE(renderer().updatePremultiplied(tex, translucent->pixels.data(), 20, 20, 80));
+    EXPECT_FALSE(renderer().updatePremultiplied(tex, blue->pixels.data(), 10, 10, 40));
+    SDL_DestroyTexture(tex);
 }
 
 struct Placement {
@@ -83,14 +235,7 @@ TEST_P(CompositionTest, ChildLandsWhereTheComposedTransformPutsIt) {
     EXPECT_FALSE(b.contains(c.outX + 0.5f, c.outY + 0.5f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CompositionTest, ::testing::ValuesIn(COMPOSITION),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (auto& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CompositionTest, ::testing::ValuesIn(COMPOSITION), caseName<CompositionCase>);
 
 TEST_F(RenderTest, TranslucentPictureBlendsAsPremultiplied) {
     // Half-transparent blue over white is light blue, not darkened by a second multiply.
@@ -226,6 +371,73 @@ TEST(RenderOutput, RecreatedRendererRemakesTexturesLazily) {
     SDL_DestroyRenderer(sdl);
     bmp.reset();
     stage.removeChildren();
+    SDL_FreeSurface(out);
+}
+
+// A picture put where one of the same size was let go of is drawn with its own pixels and kind,
+// whatever the texture it is filled into showed before.
+struct ReuseCase {
+    const char* name;
+    uint32_t before, after; // straight ARGB
+    Rgb seen; // of `after` over white
+};
+class ReuseTest : public RenderFixture, public ::testing::WithParamInterface<ReuseCase> { };
+
+TEST_P(ReuseTest, PictureOfTheSameSizeShowsItsOwnPixels) {
+    const ReuseCase& c = GetParam();
+    auto first = std::make_shared<Bitmap>(solidPicture(64, 64, c.before));
+    stage->addChild(first);
+    draw();
+    stage->removeChildren();
+    first.reset(); // its texture goes back to the renderer
+    stage->addChild(std::make_shared<Bitmap>(solidPicture(64, 64, c.after)));
+    draw();
+    EXPECT_TRUE(near(32, 32, c.seen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReuseTest,
+                         ::testing::Values(ReuseCase { "opaque_then_opaque", RED, BLUE, { 0, 0, 255 } },
+                                           ReuseCase { "opaque_then_translucent", RED, 0x800000FF, { 127, 127, 255 } },
+                                           ReuseCase { "translucent_then_opaque", 0x800000FF, RED, { 255, 0, 0 } },
+                                           ReuseCase { "clear_then_opaque", 0x00000000, BLUE, { 0, 0, 255 } }),
+                         caseName<ReuseCase>);
+
+TEST(TexturePoolTest, KeepsGivenBackTexturesForALittleWhileWithinItsBytes) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(out);
+    ASSERT_TRUE(sdl) << SDL_GetError();
+    {
+        TexturePool pool(sdl);
+        SDL_Texture* a = pool.take(SDL_PIXELFORMAT_ARGB8888, 32, 16);
+        ASSERT_TRUE(a);
+        pool.giveBack(a);
+        EXPECT_EQ(pool.keptBytes(), 32u * 16 * 4);
+        EXPECT_NE(pool.take(SDL_PIXELFORMAT_ARGB8888, 16, 32), a); // another size: a new one
+        EXPECT_EQ(pool.take(SDL_PIXELFORMAT_ARGB8888, 32, 16), a);
+        EXPECT_EQ(pool.keptCount(), 0u);
+
+        pool.giveBack(a);
+        for (uint64_t f = 1; f < TexturePool::MAX_AGE; ++f)
+            pool.age();
+        EXPECT_EQ(pool.keptCount(), 1u);
+        pool.age();
+        EXPECT_EQ(pool.keptCount(), 0u);
+
+        // A render target is never kept; more than MAX_BYTES in all lets the oldest go.
+        pool.giveBack(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 8, 8));
+        EXPECT_EQ(pool.keptCount(), 0u);
+        const int side = 1024; // 4 MB each
+        for (size_t i = 0; i <= TexturePool::MAX_BYTES / (side * side * 4); ++i)
+            pool.giveBack(pool.take(SDL_PIXELFORMAT_ARGB8888, side, side + static_cast<int>(i)));
+        EXPECT_LE(pool.keptBytes(), TexturePool::MAX_BYTES);
+        EXPECT_LT(pool.keptCount(), TexturePool::MAX_BYTES / (side * side * 4) + 1);
+
+        // A module's close gives every kept texture back.
+        returnFreedMemory();
+        EXPECT_EQ(pool.keptCount(), 0u);
+        EXPECT_EQ(pool.keptBytes(), 0u);
+    }
+    SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(out);
 }
 

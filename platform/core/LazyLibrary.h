@@ -1,0 +1,49 @@
+#pragma once
+#include <mutex>
+#include <string>
+
+namespace velunta {
+
+// A system library opened on first use rather than at start: one that only some of the work
+// needs (the network, picture and sound codecs), so that the app shows its first frame without
+// waiting for the library and the dozens it pulls in. Opened once, from any thread; later callers
+// wait for the first. The functions are bound into a table of the library's own types:
+//
+//   static LazyLibrary library("libcurl.so.4");
+//   if (library.open()) library.bind(api.easy_init, "curl_easy_init");
+class LazyLibrary {
+public:
+    explicit LazyLibrary(std::string soname) : m_soname(std::move(soname)) {}
+    LazyLibrary(const LazyLibrary&) = delete;
+    LazyLibrary& operator=(const LazyLibrary&) = delete;
+
+    // Whether the library is open (opening it the first time).
+    bool open();
+    // Sets `fn` to the library's function `name`; false (error() says which) when it has none.
+    template <class Fn>
+    bool bind(Fn& fn, const char* name) {
+        fn = reinterpret_cast<Fn>(symbol(name));
+        return fn != nullptr;
+    }
+    const std::string& soname() const { return m_soname; }
+    // Why the library or a function of it is not there.
+    const std::string& error() const { return m_error; }
+
+    // Start-up: a library opened from another thread than the one that calls this waits for
+    // firstFrameShown(), at most FIRST_FRAME_WAIT_MS. Mapping a library and its dozens of
+    // dependencies holds the process's memory map, which the first frame's fresh pages need:
+    // opened side by side, the two take twice as long. Called once by the app at its start.
+    static void holdOpeningUntilFirstFrame();
+    static void firstFrameShown();
+    static constexpr int FIRST_FRAME_WAIT_MS = 500;
+
+private:
+    void* symbol(const char* name);
+
+    std::string m_soname;
+    std::once_flag m_once;
+    void* m_handle { nullptr };
+    std::string m_error;
+};
+
+} // namespace velunta
