@@ -22,11 +22,8 @@ PanelModule::PanelModule(ModuleContext& context, const std::string& key, int fra
                          const std::function<void(TimelineBuilder&)>& layout)
     : m_context(context), m_clip(makeTimeline(frames, layout)), m_kit(context, *m_clip, form) {
     m_clip->setName(key);
-    // Beneath every page: a clear layer over the whole stage, so that a click into a gap of a page
-    // (a picture missing, its background above all) reaches nothing of the menu under the module.
-    DisplayObjectPtr blocker = context.widgets().makeRect(PN_W, PN_H, 0x000000, 0);
-    blocker->setName("pnInputBlocker");
-    m_clip->addChild(blocker);
+    // A click into a gap of a page (a picture missing, its background above all) reaches nothing
+    // of the menu beneath: the module host's guard under every module takes it.
     // Frame 1 of every module: a fresh kit; the timeline plays on.
     m_clip->addFrameScript(1, [this] { m_kit.reset(); });
     context.root().addChild(m_clip);

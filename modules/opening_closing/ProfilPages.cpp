@@ -7,6 +7,7 @@
 #include "common/widgets/Widgets.h"
 #include "modules/opening_closing/Scene.h"
 #include "platform/core/Log.h"
+#include "platform/display/Geometry.h"
 #include "platform/module/ModuleScope.h"
 
 namespace velunta::opening {
@@ -21,12 +22,8 @@ constexpr float BUTTON_W = 200;
 constexpr float BUTTON_H = 54;
 constexpr float BUTTON_Y = 628;
 
-struct Point2 {
-    float x, y;
-};
-
 // A piece placed inside the page panel, at (x, y) from its middle.
-void put(Container& page, const DisplayObjectPtr& piece, Point2 at) {
+void put(Container& page, const DisplayObjectPtr& piece, Point at) {
     piece->setX(PANEL_X + at.x);
     piece->setY(PANEL_Y + at.y);
     page.addChild(piece);
