@@ -12,13 +12,16 @@
 #include "platform/core/Platform.h"
 #include "platform/desktop/DesktopFilePicker.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/display/CairoApi.h"
 #include "platform/fs/Files.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/module/ModuleLoader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/HeadlessTarget.h"
+#include "platform/render/PixelMemory.h"
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
+#include "platform/text/TtfApi.h"
 #include "platform/tween/TweenEngine.h"
 #include "platform/video/VideoRoster.h"
 #include "platform/window/InputPump.h"
@@ -46,7 +49,14 @@ struct Runtime::Services {
 
 std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::string& error) {
     configureAllocator();
+    PixelMemory::install();
     std::unique_ptr<Runtime> rt(new Runtime());
+    // While this thread opens the window and makes its renderer, helper threads prepare what the
+    // loading screen's first frame needs: the memory of the stage's picture and of the window's
+    // (for a software renderer), and the font engine and the vector library with the few dozen
+    // libraries under them.
+    if (!options.headless)
+        rt->m_starters.emplace_back([] { PixelMemory::prepare(Renderer::STAGE_PICTURE_BYTES); });
     rt->m_options = options;
     if (options.headless && !options.realTime) {
         auto manual = std::make_unique<ManualClock>();
@@ -64,7 +74,18 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     rt->m_services = std::make_unique<Services>();
     auto& s = *rt->m_services;
 
-    // The display first: without a window or renderer the app cannot run at all.
+    // The display first: without a window or renderer the app cannot run at all. Its start opens
+    // libraries of its own, so the rest of the helpers begin after it (a failure there is the
+    // window's to tell).
+    if (!options.headless && !SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_DisplayMode screen {};
+    if (!options.headless && SDL_GetDesktopDisplayMode(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
+        rt->m_starters.emplace_back([bytes = size_t(screen.w) * screen.h * 4 + 4096] { PixelMemory::prepare(bytes); });
+    rt->m_starters.emplace_back([] {
+        TtfApi::get();
+        CairoApi::get();
+    });
     if (options.headless) {
         s.headless = HeadlessTarget::create(error);
         if (!s.headless)
@@ -153,6 +174,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
 }
 
 Runtime::~Runtime() {
+    for (std::thread& t : m_starters)
+        t.join();
     LazyLibrary::firstFrameShown(); // or none will come: nothing waits for it any more
     if (m_loop)
         m_loop->setPostWaker(nullptr); // workers may still post while the window goes

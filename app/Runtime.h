@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
@@ -70,6 +72,7 @@ private:
     RuntimeOptions m_options;
     std::unique_ptr<Clock> m_clock;
     ManualClock* m_manual { nullptr };
+    std::vector<std::thread> m_starters; // prepare the first frame's memory and libraries
     std::unique_ptr<EventLoop> m_loop;
     std::shared_ptr<Stage> m_stage;
     std::unique_ptr<Services> m_services;

@@ -53,7 +53,8 @@ void LazyLibrary::firstFrameShown() {
 
 bool LazyLibrary::open() {
     std::call_once(m_once, [this] {
-        waitForFirstFrame();
+        if (m_start == Start::AfterFirstFrame)
+            waitForFirstFrame();
         m_handle = dlopen(m_soname.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (m_handle) {
             trace("LIBRARY OPENED: ", m_soname);

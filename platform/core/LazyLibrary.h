@@ -13,7 +13,11 @@ namespace velunta {
 //   if (library.open()) library.bind(api.easy_init, "curl_easy_init");
 class LazyLibrary {
 public:
-    explicit LazyLibrary(std::string soname) : m_soname(std::move(soname)) {}
+    // Whether opening waits for the first frame (below): the libraries that frame draws with
+    // cannot.
+    enum class Start { AfterFirstFrame, ForFirstFrame };
+    explicit LazyLibrary(std::string soname, Start start = Start::AfterFirstFrame)
+        : m_soname(std::move(soname)), m_start(start) {}
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
@@ -41,9 +45,23 @@ private:
     void* symbol(const char* name);
 
     std::string m_soname;
+    Start m_start;
     std::once_flag m_once;
     void* m_handle { nullptr };
     std::string m_error;
 };
 
 } // namespace velunta
+
+// A table of a library's functions, each field named after the function without its prefix and of
+// that function's own type, all bound at once by a list of the functions:
+//   #define MY_FUNCTIONS(X) X(my_, init) X(my_, quit)
+//   struct MyApi { MY_FUNCTIONS(VELUNTA_LAZY_FIELD) };
+//   MyApi api; LazyLibrary lib("libmy.so.1");
+//   const bool ok = lib.open() MY_FUNCTIONS(VELUNTA_LAZY_BIND);   // uses `lib` and `api`
+// The name looked up is the one the library's header maps the function to (a header may rename a
+// function, e.g. for large files).
+#define VELUNTA_LAZY_STRING(x) VELUNTA_LAZY_STRING_(x)
+#define VELUNTA_LAZY_STRING_(x) #x
+#define VELUNTA_LAZY_FIELD(prefix, name) decltype(&::prefix##name) name {};
+#define VELUNTA_LAZY_BIND(prefix, name) &&lib.bind(api.name, VELUNTA_LAZY_STRING(prefix##name))

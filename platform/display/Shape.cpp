@@ -1,18 +1,20 @@
 #include "platform/display/Shape.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/display/CairoApi.h"
 #include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
 
 namespace velunta {
 
 namespace {
+
+// Reached only once rasterise or a hit test found the library there.
+const CairoApi& cairo() { return *CairoApi::get(); }
 
 // Clear memory for one raster. Rasters up to the stage's size share one buffer, kept between them:
 // a new one each time would be fresh memory that the system must first supply, milliseconds for a
@@ -46,11 +48,11 @@ struct Figure {
 };
 
 void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double a1, double a2) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, a1, a2);
-    cairo_restore(cr);
+    cairo().save(cr);
+    cairo().translate(cr, cx, cy);
+    cairo().scale(cr, rx, ry);
+    cairo().arc(cr, 0, 0, 1, a1, a2);
+    cairo().restore(cr);
 }
 
 void figurePath(cairo_t* cr, const Figure& f) {
@@ -58,34 +60,34 @@ void figurePath(cairo_t* cr, const Figure& f) {
     const float* v = f.v;
     switch (f.kind) {
     case K::Rect:
-        cairo_rectangle(cr, v[0], v[1], v[2], v[3]);
+        cairo().rectangle(cr, v[0], v[1], v[2], v[3]);
         break;
     case K::Ellipse:
-        cairo_new_sub_path(cr);
+        cairo().new_sub_path(cr);
         ellipsePath(cr, v[0] + v[2] / 2.0, v[1] + v[3] / 2.0, v[2] / 2.0, v[3] / 2.0, 0, 2 * PI);
-        cairo_close_path(cr);
+        cairo().close_path(cr);
         break;
     case K::RoundRect: {
         double x = v[0], y = v[1], w = v[2], h = v[3];
         double rx = std::min<double>(v[4] / 2, w / 2), ry = std::min<double>(v[5] / 2, h / 2);
         if (rx <= 0 || ry <= 0) {
-            cairo_rectangle(cr, x, y, w, h);
+            cairo().rectangle(cr, x, y, w, h);
             break;
         }
-        cairo_new_sub_path(cr);
+        cairo().new_sub_path(cr);
         ellipsePath(cr, x + w - rx, y + ry, rx, ry, -PI / 2, 0);
         ellipsePath(cr, x + w - rx, y + h - ry, rx, ry, 0, PI / 2);
         ellipsePath(cr, x + rx, y + h - ry, rx, ry, PI / 2, PI);
         ellipsePath(cr, x + rx, y + ry, rx, ry, PI, 3 * PI / 2);
-        cairo_close_path(cr);
+        cairo().close_path(cr);
         break;
     }
     default: // polyline
         if (f.points.empty())
             break;
-        cairo_move_to(cr, f.points[0].x, f.points[0].y);
+        cairo().move_to(cr, f.points[0].x, f.points[0].y);
         for (size_t i = 1; i < f.points.size(); ++i)
-            cairo_line_to(cr, f.points[i].x, f.points[i].y);
+            cairo().line_to(cr, f.points[i].x, f.points[i].y);
         break;
     }
 }
@@ -120,21 +122,21 @@ void grow(Rect& acc, bool& any, Rect r) {
 }
 
 void setColour(cairo_t* cr, uint32_t rgb, float alpha) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+    cairo().set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
                           std::clamp(alpha, 0.0f, 1.0f));
 }
 
 void setGradient(cairo_t* cr, const Gradient& g) {
     cairo_pattern_t* pattern = g.kind == Gradient::Kind::Radial
-                                   ? cairo_pattern_create_radial(g.from.x, g.from.y, 0, g.from.x, g.from.y, g.radius)
-                                   : cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y);
+                                   ? cairo().pattern_create_radial(g.from.x, g.from.y, 0, g.from.x, g.from.y, g.radius)
+                                   : cairo().pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y);
     for (const GradientStop& stop : g.stops)
-        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.offset, 0.0f, 1.0f),
+        cairo().pattern_add_color_stop_rgba(pattern, std::clamp(stop.offset, 0.0f, 1.0f),
                                           ((stop.colour >> 16) & 0xFF) / 255.0, ((stop.colour >> 8) & 0xFF) / 255.0,
                                           (stop.colour & 0xFF) / 255.0, std::clamp(stop.alpha, 0.0f, 1.0f));
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, pattern);
-    cairo_pattern_destroy(pattern);
+    cairo().pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo().set_source(cr, pattern);
+    cairo().pattern_destroy(pattern);
 }
 
 // A curve as the points of short chords (about 2 px each, 4 to 128 of them): outlines, fills,
@@ -196,18 +198,18 @@ Rect paint(const std::vector<Shape::Command>& commands, const std::vector<Gradie
             for (auto& f : fills)
                 grow(bounds, any, figureBounds(f));
             if (cr) {
-                cairo_new_path(cr);
+                cairo().new_path(cr);
                 for (auto& f : fills)
                     figurePath(cr, f);
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                cairo().set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
                 if (probe) {
-                    probe->hit = probe->hit || cairo_in_fill(cr, probe->at.x, probe->at.y);
+                    probe->hit = probe->hit || cairo().in_fill(cr, probe->at.x, probe->at.y);
                 } else {
                     if (fillGradient)
                         setGradient(cr, *fillGradient);
                     else
                         setColour(cr, fillColour, fillAlpha);
-                    cairo_fill(cr);
+                    cairo().fill(cr);
                 }
             }
         }
@@ -216,16 +218,16 @@ Rect paint(const std::vector<Shape::Command>& commands, const std::vector<Gradie
             float half = s.line.width / 2;
             grow(bounds, any, { r.x - half, r.y - half, r.width + 2 * half, r.height + 2 * half });
             if (cr) {
-                cairo_new_path(cr);
+                cairo().new_path(cr);
                 figurePath(cr, s);
-                cairo_set_line_width(cr, s.line.width);
-                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                cairo().set_line_width(cr, s.line.width);
+                cairo().set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo().set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
                 if (probe) {
-                    probe->hit = probe->hit || cairo_in_stroke(cr, probe->at.x, probe->at.y);
+                    probe->hit = probe->hit || cairo().in_stroke(cr, probe->at.x, probe->at.y);
                 } else {
                     setColour(cr, s.line.colour, s.line.alpha);
-                    cairo_stroke(cr);
+                    cairo().stroke(cr);
                 }
             }
         }
@@ -367,13 +369,16 @@ bool Shape::hitTestLocal(float lx, float ly) const {
     if (!contentBounds().contains(lx, ly))
         return false;
     // The geometry decides, not the pixels: a fill at alpha 0.01 is hit like an opaque one, and
-    // the ground outside a rounded corner or inside a ring is not.
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(surf);
+    // the ground outside a rounded corner or inside a ring is not. (Without the vector library,
+    // whose absence is traced, the bounds do.)
+    if (!CairoApi::get())
+        return true;
+    cairo_surface_t* surf = cairo().image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo().create(surf);
     Probe probe { { lx, ly } };
     paint(m_commands, m_gradients, cr, &probe);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surf);
+    cairo().destroy(cr);
+    cairo().surface_destroy(surf);
     return probe.hit;
 }
 
@@ -407,27 +412,27 @@ void Shape::rasterise(RenderContext& ctx, float scale) {
     int ox = static_cast<int>(std::floor(b.x * scale)) - 1, oy = static_cast<int>(std::floor(b.y * scale)) - 1;
     int w = static_cast<int>(std::ceil(b.right() * scale)) + 1 - ox;
     int h = static_cast<int>(std::ceil(b.bottom() * scale)) + 1 - oy;
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || !CairoApi::get())
         return;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    const int stride = cairo().format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     std::vector<unsigned char> own;
     unsigned char* data = rasterMemory(static_cast<size_t>(stride) * h, own);
-    cairo_surface_t* surf = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
-    if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
-        trace("SHAPE RASTER FAILED: ", cairo_status_to_string(cairo_surface_status(surf)));
-        cairo_surface_destroy(surf);
+    cairo_surface_t* surf = cairo().image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
+    if (cairo().surface_status(surf) != CAIRO_STATUS_SUCCESS) {
+        trace("SHAPE RASTER FAILED: ", cairo().status_to_string(cairo().surface_status(surf)));
+        cairo().surface_destroy(surf);
         return;
     }
-    cairo_t* cr = cairo_create(surf);
-    cairo_translate(cr, -ox, -oy);
-    cairo_scale(cr, scale, scale);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    cairo_t* cr = cairo().create(surf);
+    cairo().translate(cr, -ox, -oy);
+    cairo().scale(cr, scale, scale);
+    cairo().set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
     paint(m_commands, m_gradients, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surf);
-    m_texture.set(ctx, ctx.uploadPremultiplied(cairo_image_surface_get_data(surf), w, h,
-                                               cairo_image_surface_get_stride(surf)));
-    cairo_surface_destroy(surf);
+    cairo().destroy(cr);
+    cairo().surface_flush(surf);
+    m_texture.set(ctx, ctx.uploadPremultiplied(cairo().image_surface_get_data(surf), w, h,
+                                               cairo().image_surface_get_stride(surf)));
+    cairo().surface_destroy(surf);
     m_raster_dest = { ox / scale, oy / scale, w / scale, h / scale };
 }
 

@@ -175,6 +175,20 @@ SDL_BlendMode premultipliedBlendMode() {
                                       SDL_BLENDOPERATION_ADD);
 }
 
+// The stage is always opaque, so its picture can be kept in the window's own format when that is
+// an ordinary 32-bit one. For the software renderer this matters at every frame: stretching the
+// stage over a window of another size and another format goes through a temporary picture of the
+// window's size, fresh memory each frame (milliseconds of page faults on its own); in the same
+// format the stretch writes straight into the window.
+Uint32 stageFormatFor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info {};
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    if (!window || SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+        return SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    return format == SDL_PIXELFORMAT_RGB888 ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+}
+
 } // namespace
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* renderer, std::string& error) {
@@ -200,7 +214,7 @@ void Renderer::holdLastPicture() {
     m_holding = true;
     if (!m_drew_once || m_held_picture)
         return;
-    m_held_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
+    m_held_picture = SDL_CreateTexture(m_renderer, m_stage_format, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
                                        Stage::HEIGHT);
     if (!m_held_picture) {
         trace("HELD PICTURE FAILED: ", SDL_GetError());
@@ -228,7 +242,8 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
         return false;
     }
     m_renderer = renderer;
-    m_stage_target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
+    m_stage_format = stageFormatFor(renderer);
+    m_stage_target = SDL_CreateTexture(renderer, m_stage_format, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
                                        Stage::HEIGHT);
     if (!m_stage_target) {
         error = std::string("cannot create the stage render target: ") + SDL_GetError();

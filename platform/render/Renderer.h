@@ -8,6 +8,7 @@
 #include "platform/display/CachedTexture.h"
 #include "platform/display/Filter.h"
 #include "platform/display/RenderContext.h"
+#include "platform/display/Stage.h"
 #include "platform/render/TexturePool.h"
 
 namespace velunta {
@@ -32,6 +33,8 @@ class Stage;
 // A call wholly under an opaque one drawn after it is left out.
 class Renderer final : public RenderContext {
 public:
+    // The memory of the stage's picture, with room for SDL's alignment.
+    static constexpr size_t STAGE_PICTURE_BYTES = size_t(Stage::WIDTH) * Stage::HEIGHT * 4 + 4096;
     // Null with `error` set when the stage target cannot be made.
     static std::unique_ptr<Renderer> create(SDL_Renderer* renderer, std::string& error);
     ~Renderer() override;
@@ -143,6 +146,7 @@ private:
 
     SDL_Renderer* m_renderer { nullptr };
     SDL_Texture* m_stage_target { nullptr };
+    uint32_t m_stage_format { 0 }; // an SDL pixel format
     SDL_Texture* m_held_picture { nullptr };
     bool m_holding { false };
     int m_output_w { 0 };

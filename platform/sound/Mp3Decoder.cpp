@@ -6,10 +6,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/core/LazyLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/sound/PcmBuffer.h"
@@ -19,16 +19,48 @@ namespace velunta {
 
 namespace {
 
+// The decoder library, opened by the first sound decoded (on a decoding worker), not at start.
+#define VELUNTA_MPG123_FUNCTIONS(X) \
+    X(mpg123_, close) X(mpg123_, delete) X(mpg123_, format) X(mpg123_, format_none) \
+    X(mpg123_, getformat) X(mpg123_, init) X(mpg123_, new) X(mpg123_, open_fd) X(mpg123_, param) \
+    X(mpg123_, plain_strerror) X(mpg123_, rates) X(mpg123_, read) X(mpg123_, strerror)
+
+// Each named after its function with a trailing underscore (two of them are C++ words).
+#define VELUNTA_MPG123_FIELD(prefix, name) decltype(&::prefix##name) name##_ {};
+#define VELUNTA_MPG123_BIND(prefix, name) &&lib.bind(api.name##_, VELUNTA_LAZY_STRING(prefix##name))
+struct Mpg123Api {
+    VELUNTA_MPG123_FUNCTIONS(VELUNTA_MPG123_FIELD)
+};
+
+LazyLibrary& library() {
+    static LazyLibrary lib(VELUNTA_MPG123_SONAME);
+    return lib;
+}
+
+// The table, the library opened and started the first time; null when it cannot be used.
+const Mpg123Api* mpg123Api() {
+    static const Mpg123Api* table = []() -> const Mpg123Api* {
+        static Mpg123Api api;
+        LazyLibrary& lib = library();
+        const bool ok = lib.open() VELUNTA_MPG123_FUNCTIONS(VELUNTA_MPG123_BIND) && api.init_() == MPG123_OK;
+        return ok ? &api : nullptr;
+    }();
+    return table;
+}
+
+// Reached only once decode() found the table there.
+const Mpg123Api& mp3() { return *mpg123Api(); }
+
 struct HandleDeleter {
     void operator()(mpg123_handle* mh) const {
-        mpg123_close(mh);
-        mpg123_delete(mh);
+        mp3().close_(mh);
+        mp3().delete_(mh);
     }
 };
 
 std::string decode(const std::string& path, PcmBuffer& out, const std::atomic<bool>& cancel) {
-    static std::once_flag init_once;
-    std::call_once(init_once, [] { mpg123_init(); });
+    if (!mpg123Api())
+        return "no MP3 decoder: " + (library().error().empty() ? std::string("it did not start") : library().error());
 
     // Only a regular file, opened without following a link and without waiting on a FIFO. Declared
     // before the decoder handle, so it is closed after the decoder lets go of it.
@@ -41,20 +73,20 @@ std::string decode(const std::string& path, PcmBuffer& out, const std::atomic<bo
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
 
     int err = MPG123_OK;
-    std::unique_ptr<mpg123_handle, HandleDeleter> mh(mpg123_new(nullptr, &err));
+    std::unique_ptr<mpg123_handle, HandleDeleter> mh(mp3().new_(nullptr, &err));
     if (!mh)
-        return std::string("decoder error: ") + mpg123_plain_strerror(err);
-    mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_GAPLESS, 0);
-    mpg123_param(mh.get(), MPG123_RESYNC_LIMIT, 16384, 0);
-    mpg123_format_none(mh.get());
+        return std::string("decoder error: ") + mp3().plain_strerror_(err);
+    mp3().param_(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_GAPLESS, 0);
+    mp3().param_(mh.get(), MPG123_RESYNC_LIMIT, 16384, 0);
+    mp3().format_none_(mh.get());
     const long* rates = nullptr;
     size_t rate_count = 0;
-    mpg123_rates(&rates, &rate_count);
+    mp3().rates_(&rates, &rate_count);
     for (size_t i = 0; i < rate_count; ++i)
-        mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        mp3().format_(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-    if (mpg123_open_fd(mh.get(), file.get()) != MPG123_OK)
-        return "cannot open " + path + ": " + mpg123_strerror(mh.get());
+    if (mp3().open_fd_(mh.get(), file.get()) != MPG123_OK)
+        return "cannot open " + path + ": " + mp3().strerror_(mh.get());
 
     std::unique_ptr<Resampler> resampler;
     std::vector<unsigned char> raw(1 << 16);
@@ -72,11 +104,11 @@ std::string decode(const std::string& path, PcmBuffer& out, const std::atomic<bo
         if (cancel.load(std::memory_order_relaxed))
             return "cancelled";
         size_t done = 0;
-        const int rc = mpg123_read(mh.get(), raw.data(), raw.size(), &done);
+        const int rc = mp3().read_(mh.get(), raw.data(), raw.size(), &done);
         if (rc == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0, encoding = 0;
-            mpg123_getformat(mh.get(), &rate, &channels, &encoding);
+            mp3().getformat_(mh.get(), &rate, &channels, &encoding);
             if (!resampler || resampler->inputRate() != rate || resampler->inputChannels() != channels) {
                 if (!flushResampler())
                     return "sound too long: " + path;
@@ -99,7 +131,7 @@ std::string decode(const std::string& path, PcmBuffer& out, const std::atomic<bo
             if (decoded_frames == 0)
                 return "not an MP3 file: " + path;
             // A damaged tail after good audio: keep what was decoded.
-            trace("SOUND DECODE STOPPED EARLY: ", path + ": " + mpg123_strerror(mh.get()));
+            trace("SOUND DECODE STOPPED EARLY: ", path + ": " + mp3().strerror_(mh.get()));
             break;
         }
     }

@@ -1,6 +1,5 @@
 #include "platform/text/Fonts.h"
 
-#include <SDL_ttf.h>
 
 #include <cmath>
 #include <filesystem>
@@ -8,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/text/TtfApi.h"
 
 namespace velunta {
 
@@ -36,10 +36,10 @@ Fonts::Fonts(std::vector<std::string> folders) : m_folders(std::move(folders)) {
 Fonts::~Fonts() {
     for (auto& [key, font] : m_open)
         if (font)
-            TTF_CloseFont(font);
+            ttf().CloseFont(font);
     m_open.clear();
     if (m_owns_ttf)
-        TTF_Quit();
+        ttf().Quit();
 }
 
 std::string Fonts::load() {
@@ -74,8 +74,9 @@ std::string Fonts::load() {
         return m_error;
     }
     // The font engine counts its users: each Fonts holds it from here to its destructor.
-    if (TTF_Init() != 0) {
-        m_error = std::string("Font engine could not start: ") + TTF_GetError();
+    std::string why;
+    if (!TtfApi::get(&why) || ttf().Init() != 0) {
+        m_error = "Font engine could not start: " + (why.empty() ? std::string(TTF_GetError()) : why);
         trace("FONT ENGINE FAILED: ", m_error);
         return m_error;
     }
@@ -98,21 +99,21 @@ TTF_Font* Fonts::face(Face which, int pixelSize, bool bold, bool italic) {
     auto it = m_open.find(key);
     if (it != m_open.end())
         return it->second;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    TTF_Font* font = ttf().OpenFont(file.c_str(), pixelSize);
     if (!font)
         trace("FONT OPEN FAILED: ", file + ": " + TTF_GetError());
     else
-        TTF_SetFontKerning(font, 0); // our layout places every glyph by its own advance
+        ttf().SetFontKerning(font, 0); // our layout places every glyph by its own advance
     m_open.emplace(key, font);
     return font;
 }
 
 TTF_Font* Fonts::faceFor(char32_t cp, int pixelSize, bool bold, bool italic) {
     TTF_Font* primary = face(PRIMARY, pixelSize, bold, italic);
-    if (primary && TTF_GlyphIsProvided32(primary, cp))
+    if (primary && ttf().GlyphIsProvided32(primary, cp))
         return primary;
     TTF_Font* fallback = face(FALLBACK, pixelSize, bold, italic);
-    if (fallback && TTF_GlyphIsProvided32(fallback, cp))
+    if (fallback && ttf().GlyphIsProvided32(fallback, cp))
         return fallback;
     return primary ? primary : fallback;
 }

@@ -1,7 +1,6 @@
 #include "platform/text/TextField.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
 #include "platform/text/Fonts.h"
+#include "platform/text/TtfApi.h"
 #include "platform/text/Utf8.h"
 
 namespace velunta {
@@ -552,8 +552,8 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
             if (!face)
                 continue;
             int minx = 0, maxx, miny, maxy, adv;
-            TTF_GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv);
-            SDL_Surface* g = TTF_RenderGlyph32_Blended(face, cp, white);
+            ttf().GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv);
+            SDL_Surface* g = ttf().RenderGlyph32_Blended(face, cp, white);
             if (!g)
                 continue;
             SDL_Surface* conv = g->format->format == SDL_PIXELFORMAT_ARGB8888
@@ -561,7 +561,7 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
                                     : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
             if (conv && SDL_LockSurface(conv) == 0) {
                 int ox = static_cast<int>(std::lround(penX)) + std::min(0, minx);
-                int oy = static_cast<int>(std::lround(baseline)) - TTF_FontAscent(face);
+                int oy = static_cast<int>(std::lround(baseline)) - ttf().FontAscent(face);
                 for (int gy = 0; gy < conv->h; ++gy) {
                     int y = oy + gy;
                     if (y < 0 || y >= h)

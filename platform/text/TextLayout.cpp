@@ -1,11 +1,11 @@
 #include "platform/text/TextLayout.h"
 
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/text/Fonts.h"
+#include "platform/text/TtfApi.h"
 
 namespace velunta {
 
@@ -23,7 +23,7 @@ struct FontMetrics {
 
 FontMetrics fontMetrics(const TextFormat& f, Fonts& fonts) {
     if (TTF_Font* face = fonts.face(Fonts::PRIMARY, pixelSizeOf(f), f.bold, f.italic))
-        return { static_cast<float>(TTF_FontAscent(face)), static_cast<float>(-TTF_FontDescent(face)) };
+        return { static_cast<float>(ttf().FontAscent(face)), static_cast<float>(-ttf().FontDescent(face)) };
     return { std::round(f.size * 0.9f), std::round(f.size * 0.22f) };
 }
 
@@ -33,7 +33,7 @@ float glyphAdvance(char32_t cp, const TextFormat& f, Fonts& fonts) {
     int size = pixelSizeOf(f);
     if (TTF_Font* face = fonts.faceFor(cp, size, f.bold, f.italic)) {
         int minx, maxx, miny, maxy, adv;
-        if (TTF_GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv) == 0)
+        if (ttf().GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv) == 0)
             return static_cast<float>(adv);
     }
     return std::round(f.size * 0.5f);

@@ -22,8 +22,6 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string& erro
         error = std::string("Cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
-    if (!w->makeRenderer(error))
-        return nullptr;
     SDL_Window* sdl = w->m_window;
     w->m_on_x11 = x11::isX11(sdl);
     x11::listenToServer(sdl);
@@ -40,8 +38,12 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string& erro
                                                 : 0;
         return SDL_SetWindowFullscreen(sdl, f) == 0;
     };
+    // Full-screen before the renderer is made: the software renderer's picture of the window is
+    // then made once, at the size it keeps, not first at the window's and again at the screen's.
     if (options.fullscreenAtStart)
         w->enterFullscreen();
+    if (!w->makeRenderer(error))
+        return nullptr;
     return w;
 }
 

@@ -8,15 +8,19 @@
 
 using namespace velunta;
 
-// At start-up a library that a worker opens waits for the first frame; the thread that holds the
-// opening (the main one) does not wait, and a missing library is a clear error.
+// At start-up a library that a worker opens waits for the first frame, unless the first frame
+// draws with it; the thread that holds the opening (the main one) does not wait, and a missing
+// library is a clear error.
 TEST(LazyLibrary, WorkerOpeningWaitsForTheFirstFrameAndTheMainThreadNever) {
     static LazyLibrary onWorker("libz.so.1");
     static LazyLibrary onMain("libm.so.6");
+    static LazyLibrary forFirstFrame("libdl.so.2", LazyLibrary::Start::ForFirstFrame);
     static LazyLibrary missing("libvelunta-no-such-library.so.0");
     LazyLibrary::holdOpeningUntilFirstFrame();
     std::atomic<bool> opened { false };
     std::thread worker([&] { opened = onWorker.open(); });
+    std::thread drawingLibrary([&] { EXPECT_TRUE(forFirstFrame.open()); });
+    drawingLibrary.join(); // before the first frame
     EXPECT_TRUE(onMain.open());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(opened.load());

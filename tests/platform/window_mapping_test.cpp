@@ -341,6 +341,16 @@ TEST_F(WindowTest, WindowDrawsTheStageAndMapsThePointerByItsSize) {
     stage.addChild(s);
     EXPECT_TRUE(window->renderer().renderFrame(stage));
     EXPECT_FALSE(window->renderer().renderFrame(stage));
+    // The stage's picture (kept in the window's own format for a software renderer) reads back
+    // opaque, the shape where it was drawn.
+    window->renderer().setBackgroundColour(0x102030);
+    window->renderer().forceRedraw();
+    ASSERT_TRUE(window->renderer().renderFrame(stage));
+    std::vector<uint32_t> px;
+    std::string error;
+    ASSERT_TRUE(window->renderer().readStagePixels(px, error)) << error;
+    EXPECT_EQ(px[360 * Stage::WIDTH + 640], 0xFFFF0000u);
+    EXPECT_EQ(px[10 * Stage::WIDTH + 10], 0xFF102030u);
 
     SDL_SetWindowSize(window->sdlWindow(), 640, 360);
     int w = 0, h = 0;

@@ -1,0 +1,226 @@
+#include "platform/render/PixelMemory.h"
+
+#include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/Memory.h"
+
+namespace velunta {
+
+namespace {
+
+struct Block {
+    char* base { nullptr };
+    size_t capacity { 0 }; // whole pages
+    size_t used { 0 };     // what the allocation asked for
+    bool inUse { false };
+    bool dirty { false };   // written since mapped (a calloc clears it)
+    bool pending { false }; // still being touched by prepare()
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::condition_variable prepared;
+    std::vector<Block> blocks;
+    size_t keptFree { 0 };
+};
+
+Pool& pool() {
+    static Pool* p = new Pool(); // never destroyed: SDL may free after static destruction
+    return *p;
+}
+
+size_t pageRounded(size_t bytes) {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+char* mapBlock(size_t capacity) {
+    void* p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
+// Under the pool's lock. The block holding `p` at its start, or null.
+Block* findBlock(Pool& pl, const void* p) {
+    for (Block& b : pl.blocks)
+        if (b.base == p)
+            return &b;
+    return nullptr;
+}
+
+// A large allocation: a kept block that fits without wasting more than an eighth of it (a block
+// prepared for one picture is not taken by a smaller other), or a new mapping. Null when the
+// system has no memory.
+void* takeLarge(size_t bytes, bool zeroed) {
+    Pool& pl = pool();
+    {
+        std::unique_lock lock(pl.mutex);
+        auto fits = [&](const Block& b) {
+            return !b.inUse && b.capacity >= bytes && b.capacity - b.capacity / 8 <= bytes;
+        };
+        Block* best = nullptr;
+        for (Block& b : pl.blocks)
+            if (fits(b) && (!best || b.capacity < best->capacity))
+                best = &b;
+        // A block still being prepared is taken when it is ready: it was begun earlier for this.
+        if (best && best->pending) {
+            char* base = best->base;
+            best->inUse = true;
+            pl.prepared.wait(lock, [&] { return !findBlock(pl, base)->pending; });
+            best = findBlock(pl, base);
+            best->inUse = false;
+        }
+        if (best) {
+            best->inUse = true;
+            best->used = bytes;
+            pl.keptFree -= best->capacity;
+            const bool clear = zeroed && best->dirty;
+            best->dirty = true;
+            char* base = best->base;
+            if (clear)
+                std::memset(base, 0, bytes);
+            return base;
+        }
+    }
+    const size_t capacity = pageRounded(bytes);
+    char* base = mapBlock(capacity);
+    if (!base)
+        return nullptr;
+    std::lock_guard lock(pl.mutex);
+    pl.blocks.push_back({ base, capacity, bytes, true, true });
+    return base;
+}
+
+// Under the pool's lock: a block SDL let go of is kept while the kept ones stay under the cap.
+void release(Pool& pl, Block* b) {
+    b->inUse = false;
+    if (pl.keptFree + b->capacity <= PixelMemory::KEPT_BYTES) {
+        pl.keptFree += b->capacity;
+        return;
+    }
+    munmap(b->base, b->capacity);
+    *b = pl.blocks.back();
+    pl.blocks.pop_back();
+}
+
+void* sdlMalloc(size_t bytes) {
+    return bytes >= PixelMemory::LARGE_BYTES ? takeLarge(bytes, false) : std::malloc(bytes);
+}
+
+void* sdlCalloc(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size)
+        return nullptr;
+    const size_t bytes = count * size;
+    return bytes >= PixelMemory::LARGE_BYTES ? takeLarge(bytes, true) : std::calloc(count, size);
+}
+
+void sdlFree(void* p) {
+    if (!p)
+        return;
+    Pool& pl = pool();
+    {
+        std::lock_guard lock(pl.mutex);
+        if (Block* b = findBlock(pl, p)) {
+            release(pl, b);
+            return;
+        }
+    }
+    std::free(p);
+}
+
+void* sdlRealloc(void* p, size_t bytes) {
+    if (!p)
+        return sdlMalloc(bytes);
+    Pool& pl = pool();
+    size_t used = 0;
+    {
+        std::lock_guard lock(pl.mutex);
+        Block* b = findBlock(pl, p);
+        if (!b)
+            return std::realloc(p, bytes); // the allocator's own, whatever its new size
+        if (bytes <= b->capacity) {
+            b->used = bytes;
+            return p;
+        }
+        used = b->used;
+    }
+    void* q = sdlMalloc(bytes);
+    if (!q)
+        return nullptr;
+    std::memcpy(q, p, used);
+    sdlFree(p);
+    return q;
+}
+
+// Free kept blocks go back to the system when a module closes.
+class KeptBlocks final : public FreedMemoryKeeper {
+public:
+    void letGo() override {
+        Pool& pl = pool();
+        std::lock_guard lock(pl.mutex);
+        std::erase_if(pl.blocks, [&](const Block& b) {
+            const bool unused = !b.inUse && !b.pending;
+            if (unused) {
+                munmap(b.base, b.capacity);
+                pl.keptFree -= b.capacity;
+            }
+            return unused;
+        });
+    }
+};
+
+} // namespace
+
+void PixelMemory::install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static KeptBlocks keeper;
+        SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree);
+    });
+}
+
+void PixelMemory::prepare(size_t bytes) {
+    const size_t capacity = pageRounded(std::max(bytes, LARGE_BYTES));
+    Pool& pl = pool();
+    {
+        std::lock_guard lock(pl.mutex);
+        if (pl.keptFree + capacity > KEPT_BYTES)
+            return;
+    }
+    char* base = mapBlock(capacity);
+    if (!base)
+        return;
+    {
+        std::lock_guard lock(pl.mutex);
+        pl.blocks.push_back({ base, capacity, 0, false, false, true });
+        pl.keptFree += capacity;
+    }
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (size_t at = 0; at < capacity; at += page)
+        base[at] = 0;
+    {
+        std::lock_guard lock(pl.mutex);
+        findBlock(pl, base)->pending = false;
+    }
+    pl.prepared.notify_all();
+}
+
+PixelMemory::Figures PixelMemory::figures() {
+    Pool& pl = pool();
+    std::lock_guard lock(pl.mutex);
+    Figures f;
+    f.blocks = pl.blocks.size();
+    f.keptFreeBytes = pl.keptFree;
+    for (const Block& b : pl.blocks)
+        f.mappedBytes += b.capacity;
+    return f;
+}
+
+} // namespace velunta
