@@ -82,6 +82,15 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     SDL_DisplayMode screen {};
     if (!options.headless && SDL_GetDesktopDisplayMode(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
         rt->m_starters.emplace_back([bytes = size_t(screen.w) * screen.h * 4 + 4096] { PixelMemory::prepare(bytes); });
+    // The services that start threads of their own come before the library helper: a thread
+    // cannot start while another opens a library.
+    s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
+    s.images = std::make_unique<ImageLoader>(*rt->m_loop, *s.files);
+    s.http = std::make_unique<HttpClient>(*rt->m_loop);
+    MixerOptions mo;
+    mo.device = options.headless ? AudioDeviceKind::NullLoopClock : AudioDeviceKind::Automatic;
+    s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
+    s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
     rt->m_starters.emplace_back([] {
         TtfApi::get();
         CairoApi::get();
@@ -137,19 +146,12 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         }
     });
 
-    s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
     s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));
     if (std::string e = s.fonts->load(); !e.empty()) {
         error = e;
         return nullptr;
     }
-    s.images = std::make_unique<ImageLoader>(*rt->m_loop, *s.files);
-    s.http = std::make_unique<HttpClient>(*rt->m_loop);
-    MixerOptions mo;
-    mo.device = options.headless ? AudioDeviceKind::NullLoopClock : AudioDeviceKind::Automatic;
-    s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
     s.tweens = std::make_unique<TweenEngine>(*rt->m_loop);
-    s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
     s.picker = std::make_unique<DesktopFilePicker>(*rt->m_loop, *s.files);
     s.urlOpener = std::make_unique<DesktopUrlOpener>(*rt->m_loop);
 

@@ -33,11 +33,8 @@ bool jpegIsWhole(const std::vector<uint8_t>& b) {
 
 } // namespace
 
-ImageLoader::ImageLoader(EventLoop& loop, Files& files, int workers) : m_loop(loop), m_files(files) {
-    workers = std::clamp(workers, 1, 8);
-    for (int i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { runWorker(); });
-}
+ImageLoader::ImageLoader(EventLoop& loop, Files& files, int workers)
+    : m_loop(loop), m_files(files), m_worker_count(static_cast<size_t>(std::clamp(workers, 1, 8))) {}
 
 ImageLoader::~ImageLoader() {
     std::deque<Job> dropped;
@@ -101,6 +98,10 @@ void ImageLoader::queue(Job job) {
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
+        // The workers start with the first picture asked for, not with the app: at start-up a
+        // thread cannot start while the first frame's libraries are being opened.
+        while (m_workers.size() < m_worker_count)
+            m_workers.emplace_back([this] { runWorker(); });
     }
     m_cv.notify_one();
 }

@@ -62,7 +62,8 @@ private:
     std::condition_variable m_cv;
     std::deque<Job> m_jobs;
     bool m_stopping { false };
-    std::vector<std::thread> m_workers;
+    size_t m_worker_count;
+    std::vector<std::thread> m_workers; // started by the first job
 };
 
 } // namespace velunta

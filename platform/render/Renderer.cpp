@@ -263,6 +263,7 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
     m_drew_once = false; // a new stage target holds nothing yet
     SDL_RendererInfo info {};
     SDL_GetRendererInfo(renderer, &info);
+    m_software_output = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     trace("RENDERER READY: ", std::string(info.name ? info.name : "?") +
                                   (m_premultiplied ? " premultiplied" : " straight alpha"));
     return true;
@@ -605,11 +606,16 @@ bool Renderer::renderFrame(Stage& stage) {
     SDL_SetRenderTarget(m_renderer, nullptr);
     SDL_SetTextureScaleMode(m_stage_target, (ow == Stage::WIDTH && oh == Stage::HEIGHT) ? SDL_ScaleModeNearest
                                                                                            : SDL_ScaleModeLinear);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+    // The stage covers the whole output; a GPU is still told that nothing of the last frame is
+    // kept (it may save reading it back), the software renderer is spared a clear of the window.
+    if (!m_software_output) {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        ++m_draw_calls;
+    }
     SDL_RenderCopy(m_renderer, m_stage_target, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
-    m_draw_calls += 3;
+    m_draw_calls += 2;
     m_drawn.swap(m_frame);
     m_drew_once = true;
     return true;

@@ -147,6 +147,7 @@ private:
     SDL_Renderer* m_renderer { nullptr };
     SDL_Texture* m_stage_target { nullptr };
     uint32_t m_stage_format { 0 }; // an SDL pixel format
+    bool m_software_output { false };
     SDL_Texture* m_held_picture { nullptr };
     bool m_holding { false };
     int m_output_w { 0 };
