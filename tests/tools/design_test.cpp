@@ -75,7 +75,7 @@ TEST(Design, TheRulesSentencePutsEachWordUnderItsHotspot) {
     DrawnPicture picture = PictureArt::draw(entry);
     double scale = std::min(1050.0 / picture.width, 145.0 / picture.height);
     double W = picture.width * scale, H = picture.height * scale;
-    std::vector<TextBox> words;
+    std::vector<DrawnText> words;
     for (auto& line : picture.lines)
         words.insert(words.end(), line.words.begin(), line.words.end());
     ASSERT_EQ(picture.lines.size(), designs::sentence().size());

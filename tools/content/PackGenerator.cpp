@@ -242,7 +242,7 @@ void PackGenerator::writeManifest() const {
 
 namespace {
 
-nlohmann::json boxJson(const TextBox& box) {
+nlohmann::json boxJson(const DrawnText& box) {
     return {{"text", box.text}, {"x", box.x}, {"y", box.y}, {"w", box.w}, {"h", box.h}};
 }
 

@@ -13,13 +13,14 @@
 
 namespace velunta {
 
-struct TextBox {
+// A word or a line as drawn: its text and its box in the picture.
+struct DrawnText {
     std::string text;
     double x{0}, y{0}, w{0}, h{0};
 };
 
-struct DrawnLine : TextBox {
-    std::vector<TextBox> words;
+struct DrawnLine : DrawnText {
+    std::vector<DrawnText> words;
 };
 
 struct DrawnPicture {
