@@ -21,7 +21,6 @@ struct Block {
     size_t capacity { 0 }; // whole pages
     size_t used { 0 };     // what the allocation asked for
     bool inUse { false };
-    bool dirty { false };   // written since mapped (a calloc clears it)
     bool pending { false }; // still being touched by prepare()
 };
 
@@ -55,37 +54,25 @@ Block* findBlock(Pool& pl, const void* p) {
     return nullptr;
 }
 
-// A large allocation: a kept block that fits without wasting more than an eighth of it (a block
-// prepared for one picture is not taken by a smaller other), or a new mapping. Null when the
-// system has no memory.
-void* takeLarge(size_t bytes, bool zeroed) {
+// A large allocation: a prepared block that fits without wasting more than an eighth of it (a
+// block prepared for one picture is not taken by a smaller other), or a new mapping. Either is
+// zero, as a calloc needs. Null when the system has no memory.
+void* takeLarge(size_t bytes) {
     Pool& pl = pool();
     {
         std::unique_lock lock(pl.mutex);
-        auto fits = [&](const Block& b) {
-            return !b.inUse && b.capacity >= bytes && b.capacity - b.capacity / 8 <= bytes;
-        };
         Block* best = nullptr;
         for (Block& b : pl.blocks)
-            if (fits(b) && (!best || b.capacity < best->capacity))
+            if (!b.inUse && b.capacity >= bytes && b.capacity - b.capacity / 8 <= bytes &&
+                (!best || b.capacity < best->capacity))
                 best = &b;
-        // A block still being prepared is taken when it is ready: it was begun earlier for this.
-        if (best && best->pending) {
-            char* base = best->base;
-            best->inUse = true;
-            pl.prepared.wait(lock, [&] { return !findBlock(pl, base)->pending; });
-            best = findBlock(pl, base);
-            best->inUse = false;
-        }
         if (best) {
+            char* base = best->base;
             best->inUse = true;
             best->used = bytes;
             pl.keptFree -= best->capacity;
-            const bool clear = zeroed && best->dirty;
-            best->dirty = true;
-            char* base = best->base;
-            if (clear)
-                std::memset(base, 0, bytes);
+            // One still being prepared is taken when it is ready: it was begun earlier for this.
+            pl.prepared.wait(lock, [&] { return !findBlock(pl, base)->pending; });
             return base;
         }
     }
@@ -94,31 +81,26 @@ void* takeLarge(size_t bytes, bool zeroed) {
     if (!base)
         return nullptr;
     std::lock_guard lock(pl.mutex);
-    pl.blocks.push_back({ base, capacity, bytes, true, true });
+    pl.blocks.push_back({ base, capacity, bytes, true });
     return base;
 }
 
-// Under the pool's lock: a block SDL let go of is kept while the kept ones stay under the cap.
+// Under the pool's lock: a block SDL lets go of goes back to the system at once.
 void release(Pool& pl, Block* b) {
-    b->inUse = false;
-    if (pl.keptFree + b->capacity <= PixelMemory::KEPT_BYTES) {
-        pl.keptFree += b->capacity;
-        return;
-    }
     munmap(b->base, b->capacity);
     *b = pl.blocks.back();
     pl.blocks.pop_back();
 }
 
 void* sdlMalloc(size_t bytes) {
-    return bytes >= PixelMemory::LARGE_BYTES ? takeLarge(bytes, false) : std::malloc(bytes);
+    return bytes >= PixelMemory::LARGE_BYTES ? takeLarge(bytes) : std::malloc(bytes);
 }
 
 void* sdlCalloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size)
         return nullptr;
     const size_t bytes = count * size;
-    return bytes >= PixelMemory::LARGE_BYTES ? takeLarge(bytes, true) : std::calloc(count, size);
+    return bytes >= PixelMemory::LARGE_BYTES ? takeLarge(bytes) : std::calloc(count, size);
 }
 
 void sdlFree(void* p) {
@@ -199,7 +181,7 @@ void PixelMemory::prepare(size_t bytes) {
         return;
     {
         std::lock_guard lock(pl.mutex);
-        pl.blocks.push_back({ base, capacity, 0, false, false, true });
+        pl.blocks.push_back({ base, capacity, 0, false, true });
         pl.keptFree += capacity;
     }
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));

@@ -3,12 +3,12 @@
 
 namespace velunta {
 
-// Where SDL keeps its pictures (the stage, the window's picture, textures, decoded pictures and
-// glyphs). Every allocator block of that size is a fresh mapping (platform/core/Memory.h), and the
-// first write to each of its pages costs a fault: milliseconds for a stage-sized picture, paid on
-// the thread that draws. SDL's large allocations therefore come from mappings of our own, which
-// are kept touched when SDL lets go of them (up to KEPT_BYTES, until returnFreedMemory()) and can
-// be prepared ahead on another thread; small ones go to the allocator as before.
+// Where SDL keeps its pictures (the stage, the window's picture, textures, decoded pictures). A
+// block of that size is fresh memory, and the first write to each of its pages costs a fault:
+// milliseconds for a stage-sized picture, paid on the thread that makes it. SDL's large
+// allocations are therefore mappings of our own, some of which can be prepared ahead by another
+// thread (touched, kept until SDL asks for a block of about their size or returnFreedMemory()
+// runs); a block SDL lets go of goes back to the system. Small allocations are the allocator's.
 namespace PixelMemory {
 
 // From here on SDL allocates through these functions. Before SDL's first allocation if it can
@@ -16,12 +16,14 @@ namespace PixelMemory {
 void install();
 
 // Maps a block of at least `bytes`, touches every page of it on the calling thread and keeps it
-// for SDL's next allocation of about that size: the stage's picture, made while the window opens.
+// for SDL's next allocation of about that size (one asking while it is being touched waits for
+// it): the stage's and the window's pictures, prepared while the window opens. Nothing when the
+// prepared blocks would pass KEPT_BYTES.
 void prepare(size_t bytes);
 
 // Large allocations start here.
 constexpr size_t LARGE_BYTES = 1 << 20;
-// Free blocks kept touched for reuse, at most.
+// Prepared blocks not yet taken, at most.
 constexpr size_t KEPT_BYTES = 24u << 20;
 
 // What is mapped and how much of it is free (tests).

@@ -25,35 +25,25 @@ protected:
 
 } // namespace
 
-// A picture SDL lets go of keeps its touched pages for the next one of about its size; a calloc of
-// it is cleared, a realloc within it stays and beyond it keeps the bytes.
-TEST_F(PixelMemoryTest, ALargeBlockLetGoIsTakenAgainClearedOnCallocAndGrownWithItsBytes) {
-    const size_t bytes = 5 * MB + 100;
-    auto* p = static_cast<unsigned char*>(SDL_malloc(bytes));
-    ASSERT_NE(p, nullptr);
-    std::memset(p, 0xAB, bytes);
-    const size_t keptBefore = PixelMemory::figures().keptFreeBytes;
-    SDL_free(p);
-    EXPECT_GE(PixelMemory::figures().keptFreeBytes, keptBefore + bytes);
-
-    auto* q = static_cast<unsigned char*>(SDL_malloc(5 * MB));
-    EXPECT_EQ(q, p);
-    SDL_free(q);
-
+// A large block is SDL's alone and goes back to the system when SDL lets go of it; a calloc is
+// zero, a realloc within the block stays and beyond it keeps the bytes.
+TEST_F(PixelMemoryTest, ALargeBlockIsZeroedOnCallocGrownWithItsBytesAndGivenBack) {
+    const size_t mapped = PixelMemory::figures().mappedBytes;
     auto* zeroed = static_cast<unsigned char*>(SDL_calloc(5, MB));
-    ASSERT_EQ(zeroed, p);
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_GE(PixelMemory::figures().mappedBytes, mapped + 5 * MB);
     EXPECT_EQ(std::vector<unsigned char>(zeroed, zeroed + 5 * MB), std::vector<unsigned char>(5 * MB, 0));
-
     zeroed[0] = 7;
-    zeroed[5 * MB - 1] = 9;
-    EXPECT_EQ(SDL_realloc(zeroed, bytes), zeroed);
+    zeroed[5 * MB - 101] = 9;
+    EXPECT_EQ(SDL_realloc(zeroed, 5 * MB - 100), zeroed);
     auto* grown = static_cast<unsigned char*>(SDL_realloc(zeroed, 7 * MB));
     ASSERT_NE(grown, nullptr);
     EXPECT_NE(grown, zeroed);
     EXPECT_EQ(grown[0], 7);
-    EXPECT_EQ(grown[5 * MB - 1], 9);
+    EXPECT_EQ(grown[5 * MB - 101], 9);
     grown[7 * MB - 1] = 1; // all of it is there
     SDL_free(grown);
+    EXPECT_EQ(PixelMemory::figures().mappedBytes, mapped);
 }
 
 // A block prepared for one picture is not spent on a smaller other; the picture it was prepared for
@@ -70,25 +60,19 @@ TEST_F(PixelMemoryTest, APreparedBlockGoesToThePictureOfItsSize) {
     SDL_free(itsOwn);
 }
 
-// Freed blocks are kept up to the cap and all go back to the system when a module closes; blocks
-// in use stay.
-TEST_F(PixelMemoryTest, KeptBlocksStayUnderTheCapAndGoWhenAModuleCloses) {
-    std::vector<void*> blocks;
-    for (int i = 0; i < 6; ++i) {
-        blocks.push_back(SDL_malloc(6 * MB));
-        ASSERT_NE(blocks.back(), nullptr);
-    }
-    void* inUse = SDL_malloc(3 * MB);
-    for (void* b : blocks)
-        SDL_free(b);
+// Prepared blocks stay under their cap and go back to the system when a module closes, before
+// anything takes them.
+TEST_F(PixelMemoryTest, PreparedBlocksStayUnderTheCapAndGoWhenAModuleCloses) {
+    for (int i = 0; i < 6; ++i)
+        PixelMemory::prepare(6 * MB);
     EXPECT_LE(PixelMemory::figures().keptFreeBytes, PixelMemory::KEPT_BYTES);
-    EXPECT_GT(PixelMemory::figures().keptFreeBytes, 0u);
-
+    EXPECT_GE(PixelMemory::figures().keptFreeBytes, 4 * 6 * MB);
+    void* inUse = SDL_malloc(6 * MB);
     const size_t mapped = PixelMemory::figures().mappedBytes;
     returnFreedMemory();
     EXPECT_EQ(PixelMemory::figures().keptFreeBytes, 0u);
-    EXPECT_LT(PixelMemory::figures().mappedBytes, mapped);
-    std::memset(inUse, 1, 3 * MB); // still SDL's
+    EXPECT_EQ(PixelMemory::figures().mappedBytes, mapped - 3 * 6 * MB);
+    std::memset(inUse, 1, 6 * MB); // still SDL's
     SDL_free(inUse);
 }
 
