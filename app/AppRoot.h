@@ -1,12 +1,10 @@
 #pragma once
-#include "app/Runtime.h"
 
 namespace velunta {
 
+class Runtime;
+
 // Puts the application's root object on the stage of a run.
 void startAppRoot(Runtime& runtime);
-
-// The text the root object shows first (the loading screen's status), for the run to prepare.
-RuntimeOptions::FirstText appRootFirstText();
 
 } // namespace velunta

@@ -23,7 +23,6 @@
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TtfApi.h"
-#include "platform/text/Utf8.h"
 #include "platform/tween/TweenEngine.h"
 #include "platform/video/VideoRoster.h"
 #include "platform/window/InputPump.h"
@@ -93,27 +92,21 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     mo.device = options.headless ? AudioDeviceKind::NullLoopClock : AudioDeviceKind::Automatic;
     s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
     s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
-    // The fonts are loaded, and the first frame's glyphs drawn once, on a thread of their own
-    // that starts between the two libraries (a thread starts only between openings).
+    // The helper also loads the fonts, between the two libraries, and hands over the result
+    // (this thread waits for it before anything draws text).
     s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));
     std::promise<std::string> fontsLoaded;
     std::future<std::string> fontsReady = fontsLoaded.get_future();
-    rt->m_starters.emplace_back([fonts = s.fonts.get(), firstText = options.firstText,
-                                 fontsLoaded = std::move(fontsLoaded)]() mutable {
+    rt->m_starters.emplace_back([fonts = s.fonts.get(), fontsLoaded = std::move(fontsLoaded)]() mutable {
         TtfApi::get();
-        std::thread prepareFonts([&] {
-            std::string e;
-            try {
-                e = fonts->load();
-                if (e.empty() && firstText)
-                    fonts->prepareGlyphs(Utf8::decode(firstText->text), firstText->pixelSize, firstText->bold, false);
-            } catch (const std::exception& x) {
-                e = std::string("Fonts could not load: ") + x.what();
-            }
-            fontsLoaded.set_value(std::move(e));
-        });
+        std::string e;
+        try {
+            e = fonts->load();
+        } catch (const std::exception& x) {
+            e = std::string("Fonts could not load: ") + x.what();
+        }
+        fontsLoaded.set_value(std::move(e));
         CairoApi::get();
-        prepareFonts.join();
     });
     if (options.headless) {
         s.headless = HeadlessTarget::create(error);

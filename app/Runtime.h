@@ -38,13 +38,6 @@ struct RuntimeOptions {
     int headlessDrawEvery { 1 };
     // The random source's seed; unset: a fixed one headless, a fresh one in a window.
     std::optional<uint64_t> randomSeed;
-    // The text of the first frame, whose glyphs a helper thread draws once while the window opens.
-    struct FirstText {
-        std::string text;
-        int pixelSize { 0 };
-        bool bold { false };
-    };
-    std::optional<FirstText> firstText;
 };
 
 // One run of the app: builds every platform service, fills Platform::get(), and drives the loop,

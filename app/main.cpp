@@ -6,7 +6,6 @@
 
 int main() {
     velunta::RuntimeOptions options;
-    options.firstText = velunta::appRootFirstText();
     std::string error;
     auto runtime = velunta::Runtime::create(options, error);
     if (!runtime) {

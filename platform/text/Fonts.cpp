@@ -118,18 +118,6 @@ TTF_Font* Fonts::faceFor(char32_t cp, int pixelSize, bool bold, bool italic) {
     return primary ? primary : fallback;
 }
 
-void Fonts::prepareGlyphs(std::u32string_view text, int pixelSize, bool bold, bool italic) {
-    const SDL_Color white { 255, 255, 255, 255 };
-    for (char32_t cp : text) {
-        TTF_Font* font = faceFor(cp, pixelSize, bold, italic);
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        if (!font || ttf().GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0)
-            continue;
-        if (SDL_Surface* glyph = ttf().RenderGlyph32_Blended(font, cp, white))
-            SDL_FreeSurface(glyph);
-    }
-}
-
 Fonts& Fonts::current() {
     if (Fonts* f = Platform::get().fonts)
         return *f;

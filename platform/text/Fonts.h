@@ -1,7 +1,6 @@
 #pragma once
 #include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,11 +36,6 @@ public:
     // The face that holds a glyph for `cp`: Liberation Sans, else DejaVu Sans, else Liberation
     // Sans again (which then draws its missing-glyph box).
     TTF_Font* faceFor(char32_t cp, int pixelSize, bool bold, bool italic);
-
-    // Opens the faces of `text` at a size and draws each of its glyphs once, so that the font
-    // engine has them ready when the text is first drawn. The app runs it for the first frame's
-    // text on a helper thread before anything else uses this Fonts.
-    void prepareGlyphs(std::u32string_view text, int pixelSize, bool bold, bool italic);
 
     // The path a face was found at, for traces and tests.
     const std::string& path(Face which, bool bold, bool italic) const;

@@ -155,7 +155,7 @@ void Main::createLoadingUI() {
     m_status_txt = std::make_shared<TextField>();
     TextFormat format;
     format.size = STATUS_SIZE;
-    format.bold = STATUS_BOLD;
+    format.bold = true;
     format.colour = STATUS_COLOUR;
     format.align = TextAlign::CENTER;
     m_status_txt->setDefaultTextFormat(format);

@@ -79,7 +79,6 @@ public:
     static constexpr uint32_t LOADING_FILL = 0x0E2A47;
     static constexpr uint32_t STATUS_COLOUR = 0xFFFFFF;
     static constexpr float STATUS_SIZE = 26;
-    static constexpr bool STATUS_BOLD = true;
     static constexpr float STATUS_W = 900;
     static constexpr float STATUS_H = 80;
     static constexpr float PROGRESS_W = 480;
