@@ -56,6 +56,8 @@ public:
     // multipart/form-data POST of one file and one extra text field.
     HttpRequestPtr upload(const std::string& url, const UploadFile& file, const std::string& textName,
         const std::string& textValue, HttpHandlers handlers);
+    // A fresh line for HttpGetOptions::line.
+    uint64_t newLine() { return m_next_line++; }
 
     // Settings apply to requests started afterwards.
     int64_t connectTimeoutMs() const { return m_connect_timeout_ms; }
@@ -89,6 +91,7 @@ private:
     int m_low_speed_window_seconds { LOW_SPEED_WINDOW_SECONDS };
     std::string m_ca_file;
     uint64_t m_next_id { 1 };
+    uint64_t m_next_line { 1 };
     uint64_t m_poller { 0 };
     std::shared_ptr<Core> m_core;
 };
