@@ -120,7 +120,7 @@ public:
     // Files asked for, or received and still being flushed and renamed: while this many are in
     // flight no further file is asked for (a slow disk holds the download back instead of open
     // files piling up).
-    static constexpr size_t MAX_FILES_IN_FLIGHT = 32;
+    static constexpr size_t MAX_FILES_IN_FLIGHT = 64;
 
     ContentDownloader(EventLoop& loop, Services services, View& view);
     ~ContentDownloader();

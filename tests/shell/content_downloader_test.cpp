@@ -614,18 +614,18 @@ TEST(ContentDownloader, TheNextRequestGoesOutWhileTheSaveRunsAndTheBootWaitsForI
 }
 
 TEST(ContentDownloader, FilesInFlightAreBoundedWhileSavesLag) {
-    for (int ahead : { 0, 100 }) {
+    for (int ahead : { 0, 1000 }) {
         StartupRun run;
         run.content.holdSaves = true;
         run.content.ahead = ahead;
+        const size_t most = ContentDownloader::MAX_FILES_IN_FLIGHT;
         Strings boot;
-        for (int i = 0; i < 40; ++i) {
+        for (size_t i = 0; i < most + 8; ++i) {
             boot.push_back("image/menu/f" + std::to_string(i) + ".png");
             run.content.serve(boot.back(), "f");
         }
         run.content.serveManifest(manifestOf(boot));
         run.start();
-        const size_t most = ContentDownloader::MAX_FILES_IN_FLIGHT;
         EXPECT_EQ(run.downloader->filesInFlight(), most) << ahead;
         EXPECT_EQ(run.content.requests.size(), most + 1) << ahead; // and the manifest
         ASSERT_EQ(run.content.heldSaves.size(), most) << ahead;
@@ -637,7 +637,7 @@ TEST(ContentDownloader, FilesInFlightAreBoundedWhileSavesLag) {
             run.settle();
         }
         EXPECT_EQ(run.view.firstScreen, 1) << ahead;
-        EXPECT_EQ(run.content.store.size(), 41u) << ahead; // the marker and the forty
+        EXPECT_EQ(run.content.store.size(), boot.size() + 1) << ahead; // and the marker
     }
 }
 
