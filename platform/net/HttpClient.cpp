@@ -157,7 +157,7 @@ struct HttpClient::Core {
     std::deque<PendingRequest> toAdd;
     std::vector<uint64_t> toCancel;
     std::map<uint64_t, std::unique_ptr<Transfer>> running; // pump thread only
-    // Transfers waiting for the one of their line in `running` to end, and the lines that have
+    // Requests waiting for the one of their line in `running` to end, and the lines that have
     // one there (pump thread only).
     std::map<uint64_t, std::deque<PendingRequest>> lineWaiting;
     std::set<uint64_t> busyLines;

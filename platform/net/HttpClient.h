@@ -13,7 +13,10 @@ class EventLoop;
 
 // HTTP(S) over one libcurl multi handle, so sequential requests to one host reuse the connection.
 // The transfers run on one network thread (Mode::Worker, the default) or are pumped by an event
-// loop poller each turn (Mode::Poller); either way every notice runs on the main thread.
+// loop poller each turn (Mode::Poller); either way every notice runs on the main thread. The GETs
+// of one line (newLine) go one after the other in the order they were made, each started where the
+// transfers move as soon as the one before ends, so a queue of downloads does not wait for turns of
+// the main thread.
 // TLS peers are always verified; an optional CA file adds the stand-in server's authority. Plain
 // http is refused except to this computer (the loopback stand-in server). A connect that takes
 // longer than the connect time-out, a transfer that receives and sends nothing for the stall
