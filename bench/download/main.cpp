@@ -202,7 +202,7 @@ double fetchBigFile(const std::string& url, int64_t bytes, const fs::path& out) 
     limits.maxBytes = bytes;
     bool done = false, ok = false;
     auto start = Wall::now();
-    auto request = StoreDownload::start(http, files, url, "video/pedaq_api.mp4", limits, nullptr,
+    auto request = StoreDownload::start(http, files, url, "video/pedaq_api.mp4", limits, nullptr, nullptr,
                                         [&](const StoreDownload::Result& r) {
                                             done = true;
                                             ok = r.received && r.error.empty();

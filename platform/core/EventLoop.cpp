@@ -111,6 +111,7 @@ int EventLoop::runRealtime() {
     using namespace std::chrono;
     const auto period = duration_cast<steady_clock::duration>(duration<double, std::milli>(1000.0 / FPS));
     auto next = steady_clock::now();
+    m_realtime = true;
     while (!m_exit_requested) {
         runTurn();
         next += period;
@@ -119,6 +120,7 @@ int EventLoop::runRealtime() {
         if (now > next)
             next = now; // running late: no burst of turns to catch up
     }
+    m_realtime = false;
     return m_exit_code;
 }
 

@@ -99,6 +99,9 @@ public:
     // between them as they arrive; returns the exit code. A late turn starts at once, and the frames
     // it missed are not caught up.
     int runRealtime();
+    // Whether runRealtime is running the loop (not the manual clock of the headless driver, whose
+    // frames each settle the work in flight before their turn).
+    bool runsInRealTime() const { return m_realtime; }
     // Blocks the calling (main) thread up to timeoutMs or until no work is in flight.
     // Returns whether nothing is in flight.
     bool waitForIdle(int timeoutMs);
@@ -149,6 +152,7 @@ private:
     std::mt19937_64 m_rng { 0x5eed };
     bool m_exit_requested { false };
     bool m_redraw_requested { false };
+    bool m_realtime { false };
     int m_exit_code { 0 };
     uint64_t m_turns { 0 };
 };

@@ -74,6 +74,7 @@ public:
     // in place by commitWrite. Null (error set) for a refused path.
     std::shared_ptr<ContentWriter> beginWrite(std::string_view relativePath, std::string* error = nullptr) const;
     // Flushes and renames the writer's file into place on the worker; done runs on the main thread.
+    // Any thread: the network thread queues a download's file as its transfer ends.
     void commitWrite(std::shared_ptr<ContentWriter> writer, WriteDone done);
 
     // Runs `work` on the worker (after what is queued already), then `done` on the main thread.

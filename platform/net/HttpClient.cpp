@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/core/EventLoop.h"
@@ -156,6 +157,10 @@ struct HttpClient::Core {
     std::deque<PendingRequest> toAdd;
     std::vector<uint64_t> toCancel;
     std::map<uint64_t, std::unique_ptr<Transfer>> running; // pump thread only
+    // Requests waiting for the one of their line in `running` to end, and the lines that have
+    // one there (pump thread only).
+    std::map<uint64_t, std::deque<PendingRequest>> lineWaiting;
+    std::set<uint64_t> busyLines;
     std::atomic<bool> stopping { false };
     std::thread thread;
 
@@ -167,6 +172,10 @@ struct HttpClient::Core {
             loop.endAsync();
         }
         running.clear();
+        for (auto& [line, waiting] : lineWaiting)
+            for (size_t i = 0; i < waiting.size(); ++i)
+                loop.endAsync();
+        lineWaiting.clear();
         for (size_t i = 0; i < toAdd.size(); ++i)
             loop.endAsync();
         toAdd.clear();
@@ -241,21 +250,18 @@ struct HttpClient::Core {
             return;
         }
         for (auto& r : adds) {
-            std::string problem = checkAddress(*curl, r.state->url);
-            if (!problem.empty()) {
-                postFailure(r.state, HttpError { HttpFailure::SecurityError, 0, problem });
-                loop.endAsync();
-                continue;
-            }
-            std::unique_ptr<Transfer> t = makeTransfer(std::move(r));
-            t->lastActivityMs = steadyMs();
-            curl->multi_add_handle(multi, t->easy);
-            running[t->id] = std::move(t);
+            const uint64_t line = r.setup.options.line;
+            if (line && !busyLines.insert(line).second)
+                lineWaiting[line].push_back(std::move(r));
+            else
+                begin(std::move(r));
         }
         for (uint64_t id : cancels) {
             auto it = running.find(id);
-            if (it == running.end())
-                continue; // already finished; its notice is dropped on the main thread
+            if (it == running.end()) {
+                dropWaiting(id); // still in line, or already finished (its notice is dropped)
+                continue;
+            }
             trace("HTTP CANCELLED: ", it->second->state->url);
             drop(it);
         }
@@ -350,10 +356,64 @@ struct HttpClient::Core {
         return t;
     }
 
+    // Starts the request's transfer, or fails it at once for an address that may not be fetched
+    // (then the next of its line follows).
+    void begin(PendingRequest r) {
+        for (;;) {
+            const uint64_t line = r.setup.options.line;
+            std::string problem = checkAddress(*curl, r.state->url);
+            if (problem.empty()) {
+                std::unique_ptr<Transfer> t = makeTransfer(std::move(r));
+                t->lastActivityMs = steadyMs();
+                curl->multi_add_handle(multi, t->easy);
+                running[t->id] = std::move(t);
+                return;
+            }
+            postFailure(r.state, HttpError { HttpFailure::SecurityError, 0, problem });
+            std::optional<PendingRequest> next = line ? takeNextInLine(line) : std::nullopt;
+            loop.endAsync();
+            if (!next)
+                return;
+            r = std::move(*next);
+        }
+    }
+
     void drop(std::map<uint64_t, std::unique_ptr<Transfer>>::iterator it) {
+        const uint64_t line = it->second->options.line;
         curl->multi_remove_handle(multi, it->second->easy);
         running.erase(it);
+        // The next of its line is under way before this one counts as ended: work in flight never
+        // drops to none in between.
+        std::optional<PendingRequest> next = line ? takeNextInLine(line) : std::nullopt;
+        if (next)
+            begin(std::move(*next));
         loop.endAsync();
+    }
+
+    // The request waiting first in the line, or none (the line is then free).
+    std::optional<PendingRequest> takeNextInLine(uint64_t line) {
+        auto waiting = lineWaiting.find(line);
+        if (waiting == lineWaiting.end() || waiting->second.empty()) {
+            lineWaiting.erase(line);
+            busyLines.erase(line);
+            return std::nullopt;
+        }
+        PendingRequest next = std::move(waiting->second.front());
+        waiting->second.pop_front();
+        return next;
+    }
+
+    void dropWaiting(uint64_t id) {
+        for (auto& [line, waiting] : lineWaiting) {
+            auto matches = [id](const PendingRequest& r) { return r.state->id == id; };
+            auto it = std::find_if(waiting.begin(), waiting.end(), matches);
+            if (it != waiting.end()) {
+                trace("HTTP CANCELLED: ", it->state->url);
+                waiting.erase(it);
+                loop.endAsync();
+                return;
+            }
+        }
     }
 
     void finishTransfer(std::map<uint64_t, std::unique_ptr<Transfer>>::iterator it, CURLcode code) {
@@ -389,6 +449,8 @@ struct HttpClient::Core {
                 if (done)
                     EventLoop::guard([&] { done(*response); }, "HTTP COMPLETE");
             });
+            if (t.options.whenWhole)
+                EventLoop::guard(t.options.whenWhole, "HTTP WHOLE");
         }
         drop(it);
     }

@@ -13,7 +13,10 @@ class EventLoop;
 
 // HTTP(S) over one libcurl multi handle, so sequential requests to one host reuse the connection.
 // The transfers run on one network thread (Mode::Worker, the default) or are pumped by an event
-// loop poller each turn (Mode::Poller); either way every notice runs on the main thread.
+// loop poller each turn (Mode::Poller); either way every notice runs on the main thread. The GETs
+// of one line (newLine) go one after the other in the order they were made, each started where the
+// transfers move as soon as the one before ends, so a queue of downloads does not wait for turns of
+// the main thread.
 // TLS peers are always verified; an optional CA file adds the stand-in server's authority. Plain
 // http is refused except to this computer (the loopback stand-in server). A connect that takes
 // longer than the connect time-out, a transfer that receives and sends nothing for the stall
@@ -56,6 +59,8 @@ public:
     // multipart/form-data POST of one file and one extra text field.
     HttpRequestPtr upload(const std::string& url, const UploadFile& file, const std::string& textName,
         const std::string& textValue, HttpHandlers handlers);
+    // A fresh line for HttpGetOptions::line.
+    uint64_t newLine() { return m_next_line++; }
 
     // Settings apply to requests started afterwards.
     int64_t connectTimeoutMs() const { return m_connect_timeout_ms; }
@@ -89,6 +94,7 @@ private:
     int m_low_speed_window_seconds { LOW_SPEED_WINDOW_SECONDS };
     std::string m_ca_file;
     uint64_t m_next_id { 1 };
+    uint64_t m_next_line { 1 };
     uint64_t m_poller { 0 };
     std::shared_ptr<Core> m_core;
 };

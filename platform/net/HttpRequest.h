@@ -54,6 +54,14 @@ struct HttpGetOptions {
     // Set: the body is handed over here piece by piece as it arrives, on the network thread, and
     // never kept in HttpResponse::body. Returning false fails the request with the message given.
     std::function<bool(const uint8_t* data, size_t size, std::string& error)> sink;
+    // Set: runs on the thread that moves the transfers once the whole body has come within the
+    // limits, right after the completion notice is posted (never for a request that fails): the
+    // sink's owner can finish with the body there, before the main thread takes the notice.
+    std::function<void()> whenWhole;
+    // Non-zero (HttpClient::newLine): the requests of one line go one at a time, in the order they
+    // were made, each starting as soon as the one before has ended, without a turn of the main
+    // thread between them. Their notices come in that order.
+    uint64_t line { 0 };
 };
 
 // One request in flight, owned by whoever started it. close() cancels it: no notice runs after,

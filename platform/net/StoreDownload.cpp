@@ -11,7 +11,7 @@ namespace velunta {
 
 HttpRequestPtr StoreDownload::start(HttpClient& http, Files& files, const std::string& url,
                                     const std::string& relativePath, HttpGetOptions limits, Progress progress,
-                                    Done done) {
+                                    Received received, Done done) {
     std::string error;
     std::shared_ptr<ContentWriter> writer = files.beginWrite(relativePath, &error);
     if (!writer)
@@ -20,12 +20,18 @@ HttpRequestPtr StoreDownload::start(HttpClient& http, Files& files, const std::s
     limits.sink = [writer](const uint8_t* data, size_t size, std::string& error) {
         return writer->append(data, size, &error);
     };
-    HttpHandlers h;
-    h.onProgress = std::move(progress);
-    h.onComplete = [&files, writer, done](const HttpResponse&) {
+    // The flush and rename are queued where the transfer ends, so the files worker starts on them
+    // without waiting for a turn of the main thread; their notice comes after the completion's.
+    limits.whenWhole = [&files, writer, done] {
         files.commitWrite(writer, [done](bool ok, const std::string& error) {
             done(Result { true, ok ? "" : (error.empty() ? "write failed" : error) });
         });
+    };
+    HttpHandlers h;
+    h.onProgress = std::move(progress);
+    h.onComplete = [received = std::move(received)](const HttpResponse&) {
+        if (received)
+            received();
     };
     h.onFailed = [writer, done](const HttpError& e) {
         // The store refusing the bytes is a failed save, not a failed download.

@@ -33,6 +33,9 @@ ContentDownloader::~ContentDownloader() {
     m_alive.end();
     if (m_request)
         m_request->close();
+    for (auto& file : m_files)
+        if (file->request)
+            file->request->close();
     if (m_hide_timer)
         m_loop.clearTimeout(m_hide_timer);
 }
@@ -127,6 +130,8 @@ void ContentDownloader::prepareDownloadList(DownloadPlan::Result plan) {
     m_missing.clear();
     m_download_index = 0;
     m_background_index = 0;
+    m_next_boot = 0;
+    m_next_background = 0;
     if (!plan.versionText.empty())
         trace("MANIFEST VERSION: ", plan.versionText);
     if (plan.outcome != DownloadPlan::Outcome::Ready) {
@@ -151,12 +156,18 @@ void ContentDownloader::prepareDownloadList(DownloadPlan::Result plan) {
 
 void ContentDownloader::downloadNext() {
     if (m_download_index >= static_cast<int>(m_download_list.size())) {
-        finishBootDownload();
+        // The first screen opens on a store that holds every boot file that could be saved.
+        if (!waitForSaves())
+            finishBootDownload();
+        return;
+    }
+    askAhead();
+    if (!currentFile()) {
+        m_waiting_for_saves = true; // as many files in flight as allowed
         return;
     }
     m_view.setStatusText(std::string(TEXT_BOOT_PREFIX) + std::to_string(m_download_index + 1) + " / " +
                          std::to_string(m_download_list.size()));
-    downloadFile(m_download_list[m_download_index], false);
 }
 
 void ContentDownloader::finishBootDownload() {
@@ -179,6 +190,7 @@ void ContentDownloader::startBackgroundDownload() {
     if (m_background_downloading)
         return;
     m_background_index = 0;
+    m_next_background = 0;
     if (m_background_list.empty()) {
         finishBackgroundDownload();
         return;
@@ -192,15 +204,22 @@ void ContentDownloader::startBackgroundDownload() {
 void ContentDownloader::downloadNextBackground() {
     if (!m_background_downloading)
         return;
-    int n = static_cast<int>(m_background_list.size());
-    while (m_background_index < n && m_services.exists(m_background_list[m_background_index]))
-        ++m_background_index;
-    if (m_background_index >= n) {
-        finishBackgroundDownload();
+    askAhead();
+    if (const FileFetch* current = currentFile()) {
+        // The paths passed over on the way were present: dealt with.
+        m_background_index = current->listIndex;
+        updateDownloadIndicator(0);
         return;
     }
-    updateDownloadIndicator(0);
-    downloadFile(m_background_list[m_background_index], true);
+    const int n = static_cast<int>(m_background_list.size());
+    if (m_next_background < n) {
+        m_waiting_for_saves = true; // as many files in flight as allowed
+        return;
+    }
+    m_background_index = n;
+    // The finish counts what is missing: every save has to have ended.
+    if (!waitForSaves())
+        finishBackgroundDownload();
 }
 
 void ContentDownloader::finishBackgroundDownload() {
@@ -237,51 +256,166 @@ void ContentDownloader::updateDownloadIndicator(double fraction) {
         indicatorText(m_background_index, fraction, static_cast<int>(m_background_list.size())));
 }
 
-void ContentDownloader::downloadFile(const std::string& path, bool background) {
+void ContentDownloader::askAhead() {
+    const int ahead = m_services.requestsAhead ? std::max(0, m_services.requestsAhead()) : 0;
+    while (m_files.size() < MAX_FILES_IN_FLIGHT && requestsInLine() <= ahead) {
+        if (m_phase == Phase::BootDownload) {
+            if (m_next_boot >= static_cast<int>(m_download_list.size()))
+                return;
+            const int i = m_next_boot++;
+            downloadFile(i, m_download_list[i], false);
+        } else if (m_background_downloading) {
+            // A boot path is fetched without a second existence test; a background path is passed
+            // over when it is present by now.
+            const int n = static_cast<int>(m_background_list.size());
+            while (m_next_background < n && m_services.exists(m_background_list[m_next_background]))
+                ++m_next_background;
+            if (m_next_background >= n)
+                return;
+            const int i = m_next_background++;
+            downloadFile(i, m_background_list[i], true);
+        } else {
+            return;
+        }
+    }
+}
+
+ContentDownloader::FileFetch* ContentDownloader::currentFile() const {
+    for (const auto& f : m_files)
+        if (!f->dealtWith)
+            return f.get();
+    return nullptr;
+}
+
+int ContentDownloader::requestsInLine() const {
+    return static_cast<int>(
+        std::count_if(m_files.begin(), m_files.end(), [](const auto& f) { return !f->dealtWith; }));
+}
+
+void ContentDownloader::downloadFile(int listIndex, const std::string& path, bool background) {
     std::string url = contentDownloadUrl(path, m_services.wallMs());
     trace("DOWNLOAD: ", url);
     Request::Limits limits;
     auto expected = m_expected_bytes.find(path);
     limits.exactBytes = expected == m_expected_bytes.end() ? -1 : expected->second;
     limits.maxBytes = DownloadPlan::byteLimit(path);
-    Request::ProgressFn progress = guarded(m_alive, [this, background](int64_t received, int64_t expected) {
-        if (expected <= 0)
+    auto file = std::make_shared<FileFetch>();
+    file->listIndex = listIndex;
+    file->path = path;
+    file->background = background;
+    m_files.push_back(file);
+    // The notices hold the file weakly: its request holds them.
+    std::weak_ptr<FileFetch> weak = file;
+    Request::ProgressFn progress = guarded(m_alive, [this, weak](int64_t received, int64_t expected) {
+        auto f = weak.lock();
+        if (!f || f.get() != currentFile() || expected <= 0)
             return;
-        double f = static_cast<double>(received) / static_cast<double>(expected);
-        if (background) {
-            updateDownloadIndicator(f);
+        double fraction = static_cast<double>(received) / static_cast<double>(expected);
+        if (f->background) {
+            updateDownloadIndicator(fraction);
         } else if (!m_download_list.empty()) {
-            m_view.setBootProgress((m_download_index + f) / m_download_list.size());
+            m_view.setBootProgress((m_download_index + fraction) / m_download_list.size());
         }
     });
-    Request::FileDoneFn done = guarded(m_alive, [this, path, background](const Request::FileResult& result) {
-        retireRequest();
-        if (result.received) {
-            // A failed save is absorbed: the download goes on as after a saved file.
-            if (result.error.empty()) {
-                trace("SAVED: ", path);
-            } else {
-                trace("SAVE ERROR: ", path + " (" + result.error + ")");
-                m_missing.insert(path);
-            }
-            fileDone(background, true);
+    Request::ReceivedFn onReceived = guarded(m_alive, [this, weak] {
+        if (auto f = weak.lock()) {
+            f->ended = f->received = true;
+            moveOn();
+        }
+    });
+    Request::FileDoneFn done = guarded(m_alive, [this, weak](const Request::FileResult& result) {
+        auto f = weak.lock();
+        if (!f)
             return;
+        if (!f->received) {
+            f->ended = true;
+            // Received without a notice of the whole reply: the store refused the bytes as they came.
+            f->received = f->saveEnded = result.received;
+        } else {
+            f->saveEnded = true;
         }
-        trace("DOWNLOAD ERROR: ", path + " (" + result.error + ")");
-        m_missing.insert(path);
-        if (!background)
-            m_view.setStatusText(std::string(TEXT_BOOT_FAILED) + "\n" + path + "\n" + std::string(TEXT_TRYING_NEXT));
-        fileDone(background, false);
+        f->error = result.error;
+        moveOn();
     });
-    m_request = startRequest(
+    file->request = startRequest(
         [&] {
             if (!m_services.fetchFile)
                 throw std::runtime_error("no HTTP client");
-            return m_services.fetchFile(url, path, limits, progress, done);
+            return m_services.fetchFile(url, path, limits, progress, onReceived, done);
         },
         [done](std::string reason) {
             done(Request::FileResult { false, std::move(reason) });
         });
+}
+
+void ContentDownloader::moveOn() {
+    // Files are dealt with in request order: an end noticed early waits for the files before it.
+    while (FileFetch* current = currentFile()) {
+        if (!current->ended)
+            break;
+        dealWith(*current);
+    }
+    reportSaves();
+    if (m_waiting_for_saves) {
+        m_waiting_for_saves = false;
+        if (m_phase == Phase::BootDownload)
+            downloadNext();
+        else
+            downloadNextBackground();
+    } else {
+        askAhead(); // a save that ended leaves room
+    }
+}
+
+void ContentDownloader::dealWith(FileFetch& file) {
+    file.dealtWith = true;
+    if (file.request)
+        m_loop.releaseAtEndOfTurn(std::move(file.request)); // its own notice may be running
+    file.request = nullptr;
+    const bool background = file.background;
+    const bool received = file.received;
+    const int next = file.listIndex + 1;
+    if (!received) {
+        trace("DOWNLOAD ERROR: ", file.path + " (" + file.error + ")");
+        m_missing.insert(file.path);
+        if (!background)
+            m_view.setStatusText(std::string(TEXT_BOOT_FAILED) + "\n" + file.path + "\n" +
+                                 std::string(TEXT_TRYING_NEXT));
+    }
+    reportSaves(); // may let go of `file`
+    if (background) {
+        m_background_index = next;
+        downloadNextBackground();
+        return;
+    }
+    m_download_index = next;
+    // A failed file leaves the bar where it stood until the next file's progress.
+    if (received && !m_download_list.empty())
+        m_view.setBootProgress(static_cast<double>(m_download_index) / m_download_list.size());
+    downloadNext();
+}
+
+void ContentDownloader::reportSaves() {
+    while (!m_files.empty()) {
+        const FileFetch& f = *m_files.front();
+        if (!f.dealtWith || (f.received && !f.saveEnded))
+            return;
+        if (f.received) {
+            // A failed save is absorbed: the download goes on as after a saved file.
+            if (f.error.empty()) {
+                trace("SAVED: ", f.path);
+            } else {
+                trace("SAVE ERROR: ", f.path + " (" + f.error + ")");
+                m_missing.insert(f.path);
+            }
+        }
+        m_files.pop_front();
+    }
+}
+
+bool ContentDownloader::waitForSaves() {
+    m_waiting_for_saves = !m_files.empty();
+    return m_waiting_for_saves;
 }
 
 void ContentDownloader::retireRequest() {
@@ -301,19 +435,6 @@ std::shared_ptr<Closeable> ContentDownloader::startRequest(const std::function<s
         m_loop.post([failLater, reason] { failLater(reason); });
     }
     return nullptr;
-}
-
-void ContentDownloader::fileDone(bool background, bool saved) {
-    if (background) {
-        ++m_background_index;
-        downloadNextBackground();
-        return;
-    }
-    ++m_download_index;
-    // A failed file leaves the bar where it stood until the next file's progress.
-    if (saved && !m_download_list.empty())
-        m_view.setBootProgress(static_cast<double>(m_download_index) / m_download_list.size());
-    downloadNext();
 }
 
 } // namespace velunta

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,8 +18,14 @@ namespace velunta {
 
 // Brings the content store up to date at start-up: the manifest request, the download plan, the
 // boot download under the loading screen, the boot finish, the offline start and the background
-// download with its indicator. One request at a time: the next one starts only after the previous
-// file has been saved (or has failed), so the existence test of the background download sees it.
+// download with its indicator. One request at a time, in the plan's order, each going out once the
+// reply before it has come whole (or failed), while that file is still flushed and renamed into
+// place. In real time the next requests wait in line behind the one in flight (Services::
+// requestsAhead), so the download does not stop while the main thread draws a frame; the screen
+// still follows the files one by one, as their notices come. At most MAX_FILES_IN_FLIGHT files are
+// asked for or being saved at once. Saves are reported ("SAVED: ", "SAVE ERROR: ") in request
+// order, and the boot finish and the background finish wait for every save before them. A plan
+// lists each path once, so a file still in flight is never the path of a later existence test.
 // The manifest is read and planned off the main thread. A file's body goes straight into the store
 // as it arrives and counts only when it is whole: of the entry's `bytes` when given, never above
 // the limit of its kind.
@@ -51,6 +58,8 @@ public:
             std::string error;
         };
         using FileDoneFn = std::function<void(const FileResult& result)>;
+        // The whole reply of a content file has come and its saving has begun.
+        using ReceivedFn = std::function<void()>;
     };
     struct Services {
         // A GET of `url` whose body, at most `maxBytes`, comes back whole as text; exactly one of
@@ -60,11 +69,15 @@ public:
             get;
         // A GET of `url` whose body is written into the content store at `relativePath` as it
         // arrives (folders made as needed) and put in place only once the whole reply has come
-        // within `limits`; on any failure nothing is left at the path. `done` runs once, on the
-        // main thread, unless the returned handle is closed first.
+        // within `limits`; on any failure nothing is left at the path. `received` may run, on the
+        // main thread, once the whole reply has come and its saving has begun: the request is over
+        // then. `done` runs once, on the main thread, unless the returned handle is closed before
+        // `received`; after `received` it carries the save's outcome. Files asked for while
+        // another is in flight are fetched after it, one at a time, in the order asked; their
+        // notices and the ends of their saves come in that order.
         std::function<std::shared_ptr<Closeable>(const std::string& url, const std::string& relativePath,
                                                  const Request::Limits& limits, Request::ProgressFn,
-                                                 Request::FileDoneFn)>
+                                                 Request::ReceivedFn, Request::FileDoneFn)>
             fetchFile;
         // Whether the content store holds the relative path. Also called off the main thread.
         std::function<bool(const std::string& relativePath)> exists;
@@ -72,6 +85,9 @@ public:
         std::function<void(std::function<void()> work, std::function<void()> done)> runInBackground;
         // Wall-clock milliseconds since the epoch for the time query.
         std::function<int64_t()> wallMs;
+        // How many more files may be asked for behind the one in flight (unset: none, each asked
+        // for in the notice of the one before).
+        std::function<int()> requestsAhead;
     };
 
     class View {
@@ -101,6 +117,10 @@ public:
     static constexpr std::string_view TEXT_NOT_DOWNLOADED_SUFFIX = " materi belum terunduh";
     static constexpr std::string_view TEXT_PREPARING_PREFIX = "\u2193 Menyiapkan materi... ";
     static constexpr int64_t ALL_READY_MS = 1500;
+    // Files asked for, or received and still being flushed and renamed: while this many are in
+    // flight no further file is asked for (a slow disk holds the download back instead of open
+    // files piling up).
+    static constexpr size_t MAX_FILES_IN_FLIGHT = 64;
 
     ContentDownloader(EventLoop& loop, Services services, View& view);
     ~ContentDownloader();
@@ -138,11 +158,36 @@ public:
     // Files of this run's plan (boot and background) that failed to arrive or to be saved; each
     // is planned again at the next start.
     int missingCount() const { return static_cast<int>(m_missing.size()); }
+    // Files asked for whose request or save has not been reported yet.
+    size_t filesInFlight() const { return m_files.size(); }
 
 private:
     void prepareDownloadList(DownloadPlan::Result plan);
-    void downloadFile(const std::string& path, bool background);
-    void fileDone(bool background, bool saved);
+    // One file asked for, from its request to the report of its save.
+    struct FileFetch {
+        int listIndex { 0 };
+        std::string path;
+        bool background { false };
+        std::shared_ptr<Closeable> request;
+        bool ended { false };     // the request's end has been noticed
+        bool received { false };  // ... with the whole reply, whose save then runs
+        bool saveEnded { false };
+        bool dealtWith { false }; // the download has moved past it
+        std::string error;        // the request's failure, or the save's
+    };
+    // Asks for the next files of the current list while there is room in line.
+    void askAhead();
+    // The first file not yet dealt with: the one the screen reports on.
+    FileFetch* currentFile() const;
+    int requestsInLine() const;
+    void downloadFile(int listIndex, const std::string& path, bool background);
+    // After any notice of a file: deals with the ended files in order, reports the saves.
+    void moveOn();
+    void dealWith(FileFetch& file);
+    // Reports the files at the front whose request failed or whose save has ended, in order.
+    void reportSaves();
+    // Whether files are in flight; if so the current step runs again when one of them ends.
+    bool waitForSaves();
     std::shared_ptr<Closeable> startRequest(const std::function<std::shared_ptr<Closeable>()>& start,
                                             const std::function<void(std::string reason)>& failLater);
     void stop(std::string_view statusText);
@@ -162,6 +207,11 @@ private:
     bool m_background_downloading { false };
     bool m_manifest_asked { false };
     bool m_all_ready_shown { false };
+    // The files asked for, in request order, until their outcome has been reported.
+    std::deque<std::shared_ptr<FileFetch>> m_files;
+    int m_next_boot { 0 };       // the boot list's next file to ask for
+    int m_next_background { 0 }; // the background list's next path to test
+    bool m_waiting_for_saves { false };
     std::shared_ptr<Closeable> m_request;
     EventLoop::Id m_hide_timer { 0 };
     // Ends on destruction: completions of saves still in flight check it.

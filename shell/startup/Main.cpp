@@ -92,6 +92,13 @@ void Main::kembaliFullscreen() {
 ContentDownloader::Services Main::downloadServices() {
     ContentDownloader::Services s;
     s.wallMs = [] { return wallClockMs(); };
+    // In real time the next files wait in line on the network thread, which goes on with them while
+    // the main thread draws. On the manual clock each frame settles the work in flight, so there
+    // each file is asked for in the notice of the one before: one step a frame, as scripts expect.
+    s.requestsAhead = [] {
+        auto* loop = Platform::get().loop;
+        return loop && loop->runsInRealTime() ? static_cast<int>(ContentDownloader::MAX_FILES_IN_FLIGHT) : 0;
+    };
     s.exists = [](const std::string& path) {
         auto* files = Platform::get().files;
         return files && files->contentExists(path);
@@ -116,18 +123,25 @@ ContentDownloader::Services Main::downloadServices() {
         options.maxBytes = maxBytes;
         return http->get(url, std::move(h), std::move(options));
     };
-    s.fetchFile = [](const std::string& url, const std::string& path, const ContentDownloader::Request::Limits& limits,
-                     ContentDownloader::Request::ProgressFn progress,
-                     ContentDownloader::Request::FileDoneFn done) -> std::shared_ptr<Closeable> {
+    // The downloader's files go one at a time, in the order asked for, on a line of their own.
+    s.fetchFile = [line = std::make_shared<uint64_t>(0)](
+                      const std::string& url, const std::string& path,
+                      const ContentDownloader::Request::Limits& limits,
+                      ContentDownloader::Request::ProgressFn progress,
+                      ContentDownloader::Request::ReceivedFn received,
+                      ContentDownloader::Request::FileDoneFn done) -> std::shared_ptr<Closeable> {
         auto* http = Platform::get().http;
         auto* files = Platform::get().files;
         if (!http || !files)
             throw std::runtime_error(!http ? "no HTTP client" : "no content store");
+        if (!*line)
+            *line = http->newLine();
         HttpGetOptions options;
         options.exactBytes = limits.exactBytes;
         options.maxBytes = limits.maxBytes;
+        options.line = *line;
         return StoreDownload::start(*http, *files, url, path, std::move(options), std::move(progress),
-                                    [done](const StoreDownload::Result& r) {
+                                    std::move(received), [done](const StoreDownload::Result& r) {
                                         done({ r.received, r.error });
                                     });
     };

@@ -519,3 +519,51 @@ TEST(HttpsClient, PeerIsAlwaysVerifiedAndTheCaFileIsHonoured) {
     fs::remove(base + ".crt");
     fs::remove(base + ".key");
 }
+
+TEST_F(HttpFixture, ALineFetchesOneAtATimeInOrderWithoutTheMainThread) {
+    // Behind a held reply nothing of its line goes out. Once it is let go, the rest follow one after
+    // the other on the network thread alone, without a turn of the loop, on the one connection; a
+    // request closed while in line never goes out, and one refused keeps its place in the order.
+    const uint64_t line = client->newLine();
+    std::vector<std::string> notices;
+    std::atomic<int> whole { 0 };
+    auto get = [&](const std::string& address, const std::string& name) {
+        HttpGetOptions options;
+        options.line = line;
+        options.whenWhole = [&whole] { ++whole; };
+        HttpHandlers handlers;
+        handlers.onComplete = [&notices, name](const HttpResponse& r) {
+            notices.push_back(name + " " + r.text());
+        };
+        handlers.onFailed = [&notices, name](const HttpError&) { notices.push_back(name + " failed"); };
+        return client->get(address, std::move(handlers), std::move(options));
+    };
+    auto a = get(url("/hold"), "a");
+    auto b = get(url("/port"), "b");
+    auto c = get(url("/text"), "c");
+    auto d = get("http://example.com/text", "d"); // plain http away from this computer
+    auto e = get(url("/port"), "e");
+    for (int i = 0; i < 400 && !holding; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(holding);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(whole, 0);
+    c->close();
+    loop.runCompletions(); // nothing has ended: no notice yet
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    for (int i = 0; i < 400 && whole < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(whole, 3); // a, b and e, with no turn of the loop in between
+    EXPECT_TRUE(notices.empty());
+    settle();
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_EQ(notices[0], "a late");
+    EXPECT_EQ(notices[1].substr(0, 2), "b ");
+    EXPECT_EQ(notices[2], "d failed");
+    EXPECT_EQ(notices[3], "e " + notices[1].substr(2));
+    EXPECT_EQ(loop.pendingAsync(), 0);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "shell/startup/ContentDownloader.h"
 #include "shell/startup/DownloadPlan.h"
@@ -35,6 +36,7 @@ public:
         using Request = ContentDownloader::Request;
         ContentDownloader::Services s;
         s.wallMs = [] { return int64_t { 1700000000000 }; };
+        s.requestsAhead = [this] { return ahead; };
         s.exists = [this](const std::string& p) { return store.count(p) > 0; };
         s.runInBackground = [this](std::function<void()> work, std::function<void()> done) {
             if (holdBackground) {
@@ -59,7 +61,8 @@ public:
             return std::shared_ptr<Closeable>(handle);
         };
         s.fetchFile = [this](const std::string& url, const std::string& path, const Request::Limits& limits,
-                             Request::ProgressFn progress, Request::FileDoneFn done) {
+                             Request::ProgressFn progress, Request::ReceivedFn received,
+                             Request::FileDoneFn done) {
             auto [handle, reply] = begin(url);
             this->limits[path] = limits;
             if (!reply.body) {
@@ -79,12 +82,25 @@ public:
             }
             if (progress)
                 later(handle, [progress, n, expected] { progress(n, expected); });
-            later(handle, [this, done, path, body] {
-                saves.push_back(path);
-                bool fail = failingSaves.count(path) > 0;
-                if (!fail)
-                    store[path] = body;
-                done({ true, fail ? "disk full" : "" });
+            if (refusedWrites.count(path)) {
+                later(handle, [done] { done({ true, "disk full" }); });
+                return std::shared_ptr<Closeable>(handle);
+            }
+            // The whole reply: the request is over, and the file is saved in a later turn (or
+            // when a held save is let go), whatever becomes of the handle.
+            later(handle, [this, received, done, path, body] {
+                received();
+                auto save = [this, done, path, body] {
+                    saves.push_back(path);
+                    bool fail = failingSaves.count(path) > 0;
+                    if (!fail)
+                        store[path] = body;
+                    done({ true, fail ? "disk full" : "" });
+                };
+                if (holdSaves)
+                    heldSaves.push_back(save);
+                else
+                    m_loop.post(save);
             });
             return std::shared_ptr<Closeable>(handle);
         };
@@ -124,6 +140,12 @@ public:
     std::vector<std::function<void()>> heldBackground;
     std::map<std::string, std::string> store;
     std::set<std::string> failingSaves;
+    // The store refuses these files' bytes as they arrive: no notice of a whole reply.
+    std::set<std::string> refusedWrites;
+    bool holdSaves { false };
+    // Files that may be asked for behind the one in flight.
+    int ahead { 0 };
+    std::vector<std::function<void()>> heldSaves;
     Strings requests;
     Strings saves;
 
@@ -202,6 +224,18 @@ struct StartupRun {
 };
 
 const char* const CONTENT = "http://127.0.0.1:9/struktur/content/";
+
+// The "SAVED: " and "SAVE ERROR: " lines of the debug trace while it lives.
+struct SaveLines {
+    SaveLines() { setTraceSink(keep, this); }
+    ~SaveLines() { setTraceSink(nullptr, nullptr); }
+    static void keep(std::string_view line, void* user) {
+        for (std::string_view head : { "SAVED: ", "SAVE ERROR: " })
+            if (line.substr(0, head.size()) == head)
+                static_cast<SaveLines*>(user)->lines.emplace_back(line.substr(0, line.find(" (")));
+    }
+    Strings lines;
+};
 
 } // namespace
 
@@ -493,3 +527,148 @@ TEST(ContentDownloader, NoCallbackAfterDestruction) {
     EXPECT_EQ(run.view.firstScreen, 0);
     EXPECT_TRUE(run.content.saves.empty());
 }
+
+TEST(ContentDownloader, FilesAskedForAheadShowAndSaveAsOneAfterTheOther) {
+    // The same run with no file asked for ahead, one, and all: the screen, the store and the
+    // order of requests and of saves do not change.
+    const Strings listed { "image/menu/a.png", "image/menu/b.png", "image/menu/c.png",
+                           "audio/x1.mp3",     "audio/x2.mp3",     "audio/x3.mp3" };
+    struct Seen {
+        Strings statuses, indicator, requests, saveLines;
+        std::vector<double> bars;
+        std::map<std::string, std::string> store;
+        int missing { 0 };
+    };
+    auto runWith = [&](int ahead) {
+        SaveLines trace;
+        StartupRun run;
+        run.content.ahead = ahead;
+        run.content.serveManifest(manifestOf(listed));
+        run.content.serve("image/menu/a.png", "AAAA");
+        run.content.serve("image/menu/c.png", "CCCC");
+        for (const char* p : { "audio/x1.mp3", "audio/x2.mp3", "audio/x3.mp3" })
+            run.content.serve(p, "xx");
+        run.content.failingSaves.insert("audio/x2.mp3");
+        run.start();
+        EXPECT_EQ(run.view.firstScreen, 1);
+        EXPECT_EQ(run.downloader->filesInFlight(), 0u);
+        return Seen { run.view.statuses, run.view.indicatorTexts, run.content.requests, trace.lines,
+                      run.view.bars,     run.content.store,       run.downloader->missingCount() };
+    };
+    const Seen one = runWith(0);
+    const Strings saveLines { "SAVED: image/menu/a.png", "SAVED: image/menu/c.png", "SAVED: audio/x1.mp3",
+                              "SAVE ERROR: audio/x2.mp3", "SAVED: audio/x3.mp3" };
+    EXPECT_EQ(one.saveLines, saveLines);
+    EXPECT_EQ(one.indicator.back(), "\u26A0 2 materi belum terunduh");
+    EXPECT_EQ(one.missing, 2);
+    for (int ahead : { 1, 40 }) {
+        const Seen other = runWith(ahead);
+        EXPECT_EQ(other.statuses, one.statuses) << ahead;
+        EXPECT_EQ(other.bars, one.bars) << ahead;
+        EXPECT_EQ(other.indicator, one.indicator) << ahead;
+        EXPECT_EQ(other.requests, one.requests) << ahead;
+        EXPECT_EQ(other.saveLines, one.saveLines) << ahead;
+        EXPECT_EQ(other.store, one.store) << ahead;
+        EXPECT_EQ(other.missing, one.missing) << ahead;
+    }
+}
+
+TEST(ContentDownloader, TheNextRequestGoesOutWhileTheSaveRunsAndTheBootWaitsForItsSaves) {
+    SaveLines trace;
+    StartupRun run;
+    run.content.holdSaves = true;
+    const Strings listed { "image/menu/a.png", "image/menu/b.png", "image/menu/c.png", "audio/x1.mp3" };
+    run.content.serveManifest(manifestOf(listed));
+    for (const std::string& p : listed)
+        run.content.serve(p, "data");
+    run.content.failingSaves.insert("image/menu/a.png");
+    run.start();
+    // Every boot file asked for while the saves before it still run; no first screen before they end.
+    EXPECT_EQ(run.content.requests.size(), 4u);
+    ASSERT_EQ(run.content.heldSaves.size(), 3u);
+    EXPECT_EQ(run.view.statuses.back(), "Menyiapkan konten awal 3 / 3");
+    EXPECT_EQ(run.view.firstScreen, 0);
+    EXPECT_EQ(run.downloader->filesInFlight(), 3u);
+
+    // A later save that ends first is reported after the one before it.
+    run.content.heldSaves[1]();
+    run.settle();
+    EXPECT_TRUE(trace.lines.empty());
+    run.content.heldSaves[0](); // the first file's save fails
+    run.settle();
+    EXPECT_EQ(trace.lines, (Strings { "SAVE ERROR: image/menu/a.png", "SAVED: image/menu/b.png" }));
+    EXPECT_EQ(run.view.firstScreen, 0);
+    run.content.heldSaves[2]();
+    run.settle();
+    EXPECT_EQ(run.view.firstScreen, 1);
+
+    // The background download, then its finish once the last save has ended.
+    EXPECT_EQ(run.content.requests.back(), std::string(CONTENT) + "audio/x1.mp3");
+    ASSERT_EQ(run.content.heldSaves.size(), 4u);
+    EXPECT_EQ(run.view.indicatorTexts.back(), "\u2193 Menyiapkan materi... 100%");
+    run.content.heldSaves[3]();
+    run.settle();
+    EXPECT_EQ(run.view.indicatorTexts.back(), "\u26A0 1 materi belum terunduh");
+    EXPECT_EQ(run.content.store.count("image/menu/a.png"), 0u);
+    EXPECT_EQ(run.content.store.count("audio/x1.mp3"), 1u);
+}
+
+TEST(ContentDownloader, FilesInFlightAreBoundedWhileSavesLag) {
+    for (int ahead : { 0, 1000 }) {
+        StartupRun run;
+        run.content.holdSaves = true;
+        run.content.ahead = ahead;
+        const size_t most = ContentDownloader::MAX_FILES_IN_FLIGHT;
+        Strings boot;
+        for (size_t i = 0; i < most + 8; ++i) {
+            boot.push_back("image/menu/f" + std::to_string(i) + ".png");
+            run.content.serve(boot.back(), "f");
+        }
+        run.content.serveManifest(manifestOf(boot));
+        run.start();
+        EXPECT_EQ(run.downloader->filesInFlight(), most) << ahead;
+        EXPECT_EQ(run.content.requests.size(), most + 1) << ahead; // and the manifest
+        ASSERT_EQ(run.content.heldSaves.size(), most) << ahead;
+        run.content.heldSaves[0]();
+        run.settle();
+        EXPECT_EQ(run.content.requests.size(), most + 2) << ahead;
+        for (size_t i = 1; i < run.content.heldSaves.size(); ++i) {
+            run.content.heldSaves[i]();
+            run.settle();
+        }
+        EXPECT_EQ(run.view.firstScreen, 1) << ahead;
+        EXPECT_EQ(run.content.store.size(), boot.size() + 1) << ahead; // and the marker
+    }
+}
+
+TEST(ContentDownloader, AFileRefusedAtOnceWaitsForTheFilesAskedForBeforeIt) {
+    // The store refuses the second path before its request goes out: its failure is posted at once,
+    // ahead of the first file's reply, yet the boot still deals with them in order.
+    StartupRun run;
+    run.content.ahead = 5;
+    run.content.serveManifest(manifestOf({ "image/menu/a.png", "image/menu/b.png", "image/menu/c.png" }));
+    run.content.serve("image/menu/a.png", "AAAA");
+    run.content.serve("image/menu/c.png", "CCCC");
+    auto fetch = run.content.services().fetchFile;
+    auto services = run.content.services();
+    services.fetchFile = [fetch](const std::string& url, const std::string& path,
+                                 const ContentDownloader::Request::Limits& limits,
+                                 ContentDownloader::Request::ProgressFn progress,
+                                 ContentDownloader::Request::ReceivedFn received,
+                                 ContentDownloader::Request::FileDoneFn done) -> std::shared_ptr<Closeable> {
+        if (path == "image/menu/b.png")
+            throw std::runtime_error("refused path");
+        return fetch(url, path, limits, progress, received, done);
+    };
+    run.downloader = std::make_unique<ContentDownloader>(run.loop, services, run.view);
+    run.downloader->loadManifest();
+    run.settle();
+    EXPECT_EQ(run.view.statuses,
+              (Strings { "Memeriksa konten pembelajaran...", "Menyiapkan konten awal 1 / 3",
+                         "Menyiapkan konten awal 2 / 3",
+                         "Gagal mengunduh konten awal:\nimage/menu/b.png\nMencoba konten berikutnya...",
+                         "Menyiapkan konten awal 3 / 3" }));
+    EXPECT_EQ(run.view.firstScreen, 1);
+    EXPECT_EQ(run.content.store["image/menu/c.png"], "CCCC");
+}
+
