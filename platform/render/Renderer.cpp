@@ -84,17 +84,17 @@ PixelSummary summarise(const void* pixels, int width, int height, int stride) {
 }
 
 // Each premultiplied channel value c under alpha a, as straight alpha: min(255, round(c * 255 / a)),
-// looked up at [a * 256 + c] rather than divided for every channel of every pixel.
-const std::array<uint8_t, 256 * 256>& straightChannels() {
-    static const std::array<uint8_t, 256 * 256> table = [] {
-        std::array<uint8_t, 256 * 256> t {};
-        for (uint32_t a = 1; a < 256; ++a)
-            for (uint32_t c = 0; c < 256; ++c)
-                t[a * 256 + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
-        return t;
-    }();
-    return table;
+// looked up at [a * 256 + c] rather than divided for every channel of every pixel. Made by the
+// compiler: no start-up work.
+constexpr std::array<uint8_t, 256 * 256> makeStraightChannels() {
+    std::array<uint8_t, 256 * 256> t {};
+    for (uint32_t a = 1; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c)
+            t[a * 256 + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+    return t;
 }
+constexpr std::array<uint8_t, 256 * 256> STRAIGHT_CHANNELS = makeStraightChannels();
+const std::array<uint8_t, 256 * 256>& straightChannels() { return STRAIGHT_CHANNELS; }
 
 // Premultiplied to straight alpha.
 uint32_t unpremultiplied(uint32_t p) {
