@@ -337,11 +337,14 @@ struct RawPicture {
     std::vector<uint32_t> pixels; // straight alpha, as a plain SDL program has them
 };
 
-// What our renderer made and gathered, for the raw side.
+// What our renderer made and gathered, for the raw side. The time it takes (copying and
+// unpremultiplying every picture uploaded) is the benchmark's own and is left out of our frames.
 struct LessonRecorder final : Renderer::Recorder {
     std::unordered_map<uint64_t, RawPicture> pictures;
     std::vector<Renderer::DrawCall> current;
+    double spentMs { 0 };
     void texturePixels(uint64_t serial, const void* pixels, int width, int height, int stride) override {
+        const auto t0 = Wall::now();
         RawPicture& p = pictures[serial];
         p.width = width;
         p.height = height;
@@ -357,8 +360,13 @@ struct LessonRecorder final : Renderer::Recorder {
                 p.pixels[static_cast<size_t>(y) * width + x] = a << 24 | un(16) << 16 | un(8) << 8 | un(0);
             }
         }
+        spentMs += msSince(t0);
     }
-    void frameGathered(const std::vector<Renderer::DrawCall>& calls) override { current = calls; }
+    void frameGathered(const std::vector<Renderer::DrawCall>& calls) override {
+        const auto t0 = Wall::now();
+        current = calls;
+        spentMs += msSince(t0);
+    }
 };
 
 struct LessonRun {
@@ -421,8 +429,9 @@ bool runLesson(const std::filesystem::path& storage, LessonRun& run) {
         // Work in flight (decoding) gets its real time first: the frame is the turn alone.
         runtime->loop().waitForIdle(20000);
         const auto t0 = Wall::now();
+        const double recorded = run.recorder.spentMs;
         runtime->runFrame();
-        run.frameMs.push_back(msSince(t0));
+        run.frameMs.push_back(msSince(t0) - (run.recorder.spentMs - recorded));
         run.phases.push_back(watch.phase);
         run.frames.push_back(run.recorder.current);
     }
