@@ -57,7 +57,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     // (for a software renderer), and the font engine and the vector library with the few dozen
     // libraries under them.
     if (!options.headless)
-        rt->m_starters.emplace_back([] { PixelMemory::prepare(Renderer::STAGE_PICTURE_BYTES); });
+        rt->m_starters.emplace_back(
+            [] { PixelMemory::prepare(Renderer::pictureBytes(Stage::WIDTH, Stage::HEIGHT)); });
     rt->m_options = options;
     if (options.headless && !options.realTime) {
         auto manual = std::make_unique<ManualClock>();
@@ -82,7 +83,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_DisplayMode screen {};
     if (!options.headless && SDL_GetDesktopDisplayMode(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
-        rt->m_starters.emplace_back([bytes = size_t(screen.w) * screen.h * 4 + 4096] { PixelMemory::prepare(bytes); });
+        rt->m_starters.emplace_back(
+            [bytes = Renderer::pictureBytes(screen.w, screen.h)] { PixelMemory::prepare(bytes); });
     // The services that start threads of their own come before the library helper: a thread
     // cannot start while another opens a library.
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);

@@ -28,7 +28,6 @@ struct Pool {
     std::mutex mutex;
     std::condition_variable prepared;
     std::vector<Block> blocks;
-    size_t keptFree { 0 };
 };
 
 Pool& pool() {
@@ -44,6 +43,15 @@ size_t pageRounded(size_t bytes) {
 char* mapBlock(size_t capacity) {
     void* p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
+// Under the pool's lock. The prepared blocks nothing has taken yet (the only ones not in use).
+size_t untakenBytes(const Pool& pl) {
+    size_t bytes = 0;
+    for (const Block& b : pl.blocks)
+        if (!b.inUse)
+            bytes += b.capacity;
+    return bytes;
 }
 
 // Under the pool's lock. The block holding `p` at its start, or null.
@@ -70,7 +78,6 @@ void* takeLarge(size_t bytes) {
             char* base = best->base;
             best->inUse = true;
             best->used = bytes;
-            pl.keptFree -= best->capacity;
             // One still being prepared is taken when it is ready: it was begun earlier for this.
             pl.prepared.wait(lock, [&] { return !findBlock(pl, base)->pending; });
             return base;
@@ -141,18 +148,16 @@ void* sdlRealloc(void* p, size_t bytes) {
     return q;
 }
 
-// Free kept blocks go back to the system when a module closes.
+// Prepared blocks nothing took go back to the system when a module closes.
 class KeptBlocks final : public FreedMemoryKeeper {
 public:
     void letGo() override {
         Pool& pl = pool();
         std::lock_guard lock(pl.mutex);
-        std::erase_if(pl.blocks, [&](const Block& b) {
+        std::erase_if(pl.blocks, [](const Block& b) {
             const bool unused = !b.inUse && !b.pending;
-            if (unused) {
+            if (unused)
                 munmap(b.base, b.capacity);
-                pl.keptFree -= b.capacity;
-            }
             return unused;
         });
     }
@@ -173,7 +178,7 @@ void PixelMemory::prepare(size_t bytes) {
     Pool& pl = pool();
     {
         std::lock_guard lock(pl.mutex);
-        if (pl.keptFree + capacity > KEPT_BYTES)
+        if (untakenBytes(pl) + capacity > KEPT_BYTES)
             return;
     }
     char* base = mapBlock(capacity);
@@ -182,7 +187,6 @@ void PixelMemory::prepare(size_t bytes) {
     {
         std::lock_guard lock(pl.mutex);
         pl.blocks.push_back({ base, capacity, 0, false, true });
-        pl.keptFree += capacity;
     }
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     for (size_t at = 0; at < capacity; at += page)
@@ -199,7 +203,7 @@ PixelMemory::Figures PixelMemory::figures() {
     std::lock_guard lock(pl.mutex);
     Figures f;
     f.blocks = pl.blocks.size();
-    f.keptFreeBytes = pl.keptFree;
+    f.keptFreeBytes = untakenBytes(pl);
     for (const Block& b : pl.blocks)
         f.mappedBytes += b.capacity;
     return f;

@@ -180,10 +180,9 @@ SDL_BlendMode premultipliedBlendMode() {
 // stage over a window of another size and another format goes through a temporary picture of the
 // window's size, fresh memory each frame (milliseconds of page faults on its own); in the same
 // format the stretch writes straight into the window.
-Uint32 stageFormatFor(SDL_Renderer* renderer) {
-    SDL_RendererInfo info {};
+Uint32 stageFormatFor(SDL_Renderer* renderer, bool software) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
-    if (!window || SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+    if (!window || !software)
         return SDL_PIXELFORMAT_ARGB8888;
     const Uint32 format = SDL_GetWindowPixelFormat(window);
     return format == SDL_PIXELFORMAT_RGB888 ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
@@ -242,7 +241,10 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
         return false;
     }
     m_renderer = renderer;
-    m_stage_format = stageFormatFor(renderer);
+    SDL_RendererInfo info {};
+    SDL_GetRendererInfo(renderer, &info);
+    m_software_output = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    m_stage_format = stageFormatFor(renderer, m_software_output);
     m_stage_target = SDL_CreateTexture(renderer, m_stage_format, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
                                        Stage::HEIGHT);
     if (!m_stage_target) {
@@ -261,9 +263,6 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
     m_pool = std::make_shared<TexturePool>(renderer);
     m_force = true;
     m_drew_once = false; // a new stage target holds nothing yet
-    SDL_RendererInfo info {};
-    SDL_GetRendererInfo(renderer, &info);
-    m_software_output = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     trace("RENDERER READY: ", std::string(info.name ? info.name : "?") +
                                   (m_premultiplied ? " premultiplied" : " straight alpha"));
     return true;

@@ -33,8 +33,8 @@ class Stage;
 // A call wholly under an opaque one drawn after it is left out.
 class Renderer final : public RenderContext {
 public:
-    // The memory of the stage's picture, with room for SDL's alignment.
-    static constexpr size_t STAGE_PICTURE_BYTES = size_t(Stage::WIDTH) * Stage::HEIGHT * 4 + 4096;
+    // The memory SDL takes for a picture of that size (32 bits a pixel, with room for its alignment).
+    static constexpr size_t pictureBytes(int width, int height) { return size_t(width) * height * 4 + 4096; }
     // Null with `error` set when the stage target cannot be made.
     static std::unique_ptr<Renderer> create(SDL_Renderer* renderer, std::string& error);
     ~Renderer() override;

@@ -14,25 +14,21 @@ namespace {
 
 // The converter's functions, bound when the first sound is converted (on a decoding worker): the
 // converter and the media utility library under it are not loaded at start.
+#define VELUNTA_SWR_FUNCTIONS(X) \
+    X(av_, channel_layout_default) X(swr_, alloc_set_opts2) X(swr_, init) X(swr_, free) \
+    X(swr_, get_out_samples) X(swr_, convert)
+
 struct SwrApi {
-    decltype(&::av_channel_layout_default) channel_layout_default {};
-    decltype(&::swr_alloc_set_opts2) alloc_set_opts2 {};
-    decltype(&::swr_init) init {};
-    decltype(&::swr_free) free {};
-    decltype(&::swr_get_out_samples) get_out_samples {};
-    decltype(&::swr_convert) convert {};
+    VELUNTA_SWR_FUNCTIONS(VELUNTA_LAZY_FIELD)
 
     static const SwrApi* get() {
-        static const SwrApi* api = []() -> const SwrApi* {
+        static const SwrApi* table = []() -> const SwrApi* {
             static LazyLibrary lib(VELUNTA_SWRESAMPLE_SONAME);
-            static SwrApi a;
-            const bool ok = lib.open() && lib.bind(a.channel_layout_default, "av_channel_layout_default") &&
-                            lib.bind(a.alloc_set_opts2, "swr_alloc_set_opts2") && lib.bind(a.init, "swr_init") &&
-                            lib.bind(a.free, "swr_free") && lib.bind(a.get_out_samples, "swr_get_out_samples") &&
-                            lib.bind(a.convert, "swr_convert");
-            return ok ? &a : nullptr;
+            static SwrApi api;
+            const bool ok = lib.open() VELUNTA_SWR_FUNCTIONS(VELUNTA_LAZY_BIND);
+            return ok ? &api : nullptr;
         }();
-        return api;
+        return table;
     }
 };
 
