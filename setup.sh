@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev
+  libsdl2-dev libsdl2-image-dev libfreetype-dev libx11-dev
   fonts-liberation2 fonts-dejavu-core
   libcairo2-dev libmpg123-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg

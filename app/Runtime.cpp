@@ -22,7 +22,7 @@
 #include "platform/render/PixelMemory.h"
 #include "platform/sound/Mixer.h"
 #include "platform/text/Fonts.h"
-#include "platform/text/TtfApi.h"
+#include "platform/text/FreeTypeApi.h"
 #include "platform/tween/TweenEngine.h"
 #include "platform/video/VideoRoster.h"
 #include "platform/window/InputPump.h"
@@ -100,7 +100,7 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     std::promise<std::string> fontsLoaded;
     std::future<std::string> fontsReady = fontsLoaded.get_future();
     rt->m_starters.emplace_back([fonts = s.fonts.get(), fontsLoaded = std::move(fontsLoaded)]() mutable {
-        TtfApi::get();
+        FreeTypeApi::get();
         std::string e;
         try {
             e = fonts->load();

@@ -7,7 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
-#include "platform/text/TtfApi.h"
+#include "platform/text/FreeTypeApi.h"
 
 namespace velunta {
 
@@ -34,12 +34,9 @@ std::vector<std::string> Fonts::defaultFolders(const std::string& installDir) {
 Fonts::Fonts(std::vector<std::string> folders) : m_folders(std::move(folders)) {}
 
 Fonts::~Fonts() {
-    for (auto& [key, font] : m_open)
-        if (font)
-            ttf().CloseFont(font);
     m_open.clear();
-    if (m_owns_ttf)
-        ttf().Quit();
+    if (m_library)
+        freetype().Done_FreeType(m_library);
 }
 
 std::string Fonts::load() {
@@ -73,14 +70,18 @@ std::string Fonts::load() {
         trace("FONT MISSING: ", m_error);
         return m_error;
     }
-    // The font engine counts its users: each Fonts holds it from here to its destructor.
+    // Each Fonts has an engine of its own, from here to its destructor.
     std::string why;
-    if (!TtfApi::get(&why) || ttf().Init() != 0) {
-        m_error = "Font engine could not start: " + (why.empty() ? std::string(TTF_GetError()) : why);
+    if (!FreeTypeApi::get(&why)) {
+        m_error = "Font engine could not start: " + why;
+    } else if (FT_Error e = freetype().Init_FreeType(&m_library)) {
+        m_library = nullptr;
+        m_error = "Font engine could not start: error " + std::to_string(e);
+    }
+    if (!m_error.empty()) {
         trace("FONT ENGINE FAILED: ", m_error);
         return m_error;
     }
-    m_owns_ttf = true;
     m_loaded = true;
     trace("FONTS LOADED: ", m_paths[PRIMARY][0]);
     return {};
@@ -90,7 +91,7 @@ const std::string& Fonts::path(Face which, bool bold, bool italic) const {
     return m_paths[which][styleIndex(bold, italic)];
 }
 
-TTF_Font* Fonts::face(Face which, int pixelSize, bool bold, bool italic) {
+FontFace* Fonts::face(Face which, int pixelSize, bool bold, bool italic) {
     if (!m_loaded)
         return nullptr;
     pixelSize = std::max(1, pixelSize);
@@ -98,24 +99,39 @@ TTF_Font* Fonts::face(Face which, int pixelSize, bool bold, bool italic) {
     auto key = std::make_pair(file, pixelSize);
     auto it = m_open.find(key);
     if (it != m_open.end())
-        return it->second;
-    TTF_Font* font = ttf().OpenFont(file.c_str(), pixelSize);
-    if (!font)
-        trace("FONT OPEN FAILED: ", file + ": " + TTF_GetError());
+        return it->second.get();
+    // Our layout places every glyph by its own advance: no kerning, no shaping.
+    const FreeTypeApi& ft = freetype();
+    FT_Face opened = nullptr;
+    FT_Error e = ft.New_Face(m_library, file.c_str(), 0, &opened);
+    if (e == 0 && (e = ft.Set_Char_Size(opened, 0, static_cast<FT_F26Dot6>(pixelSize) * 64, 0, 0)) != 0)
+        ft.Done_Face(opened);
+    std::unique_ptr<FontFace> font;
+    if (e == 0)
+        font.reset(new FontFace(opened, *this));
     else
-        ttf().SetFontKerning(font, 0); // our layout places every glyph by its own advance
-    m_open.emplace(key, font);
-    return font;
+        trace("FONT OPEN FAILED: ", file + ": error " + std::to_string(e));
+    return m_open.emplace(key, std::move(font)).first->second.get();
 }
 
-TTF_Font* Fonts::faceFor(char32_t cp, int pixelSize, bool bold, bool italic) {
-    TTF_Font* primary = face(PRIMARY, pixelSize, bold, italic);
-    if (primary && ttf().GlyphIsProvided32(primary, cp))
+FontFace* Fonts::faceFor(char32_t cp, int pixelSize, bool bold, bool italic) {
+    FontFace* primary = face(PRIMARY, pixelSize, bold, italic);
+    if (primary && primary->provides(cp))
         return primary;
-    TTF_Font* fallback = face(FALLBACK, pixelSize, bold, italic);
-    if (fallback && ttf().GlyphIsProvided32(fallback, cp))
+    FontFace* fallback = face(FALLBACK, pixelSize, bold, italic);
+    if (fallback && fallback->provides(cp))
         return fallback;
     return primary ? primary : fallback;
+}
+
+void Fonts::makeRoomForGlyph(size_t bytes) {
+    if (m_glyph_bytes + bytes > GLYPH_BYTES) {
+        for (auto& [key, font] : m_open)
+            if (font)
+                font->dropGlyphs();
+        m_glyph_bytes = 0;
+    }
+    m_glyph_bytes += bytes;
 }
 
 Fonts& Fonts::current() {

@@ -1,10 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;
+#include "platform/text/FontFace.h"
+
+typedef struct FT_LibraryRec_* FT_Library;
 
 namespace velunta {
 
@@ -32,10 +36,10 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     // The face for a style at a pixel size (sizes are rounded and kept at 1 or more), or null.
-    TTF_Font* face(Face which, int pixelSize, bool bold, bool italic);
+    FontFace* face(Face which, int pixelSize, bool bold, bool italic);
     // The face that holds a glyph for `cp`: Liberation Sans, else DejaVu Sans, else Liberation
     // Sans again (which then draws its missing-glyph box).
-    TTF_Font* faceFor(char32_t cp, int pixelSize, bool bold, bool italic);
+    FontFace* faceFor(char32_t cp, int pixelSize, bool bold, bool italic);
 
     // The path a face was found at, for traces and tests.
     const std::string& path(Face which, bool bold, bool italic) const;
@@ -44,15 +48,23 @@ public:
     // folders of the build's install folder (loaded on first use).
     static Fonts& current();
 
+    // The drawn glyphs kept over all faces, in bytes of coverage; past it every face starts over.
+    static constexpr size_t GLYPH_BYTES = 8u << 20;
+    size_t glyphBytes() const { return m_glyph_bytes; }
+
 private:
+    friend class FontFace;
+    void makeRoomForGlyph(size_t bytes);
+
     static int styleIndex(bool bold, bool italic) { return (bold ? 1 : 0) + (italic ? 2 : 0); }
 
     std::vector<std::string> m_folders;
     std::string m_paths[2][4];
     std::string m_error;
     bool m_loaded { false };
-    bool m_owns_ttf { false };
-    std::map<std::pair<std::string, int>, TTF_Font*> m_open;
+    FT_Library m_library { nullptr };
+    std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> m_open;
+    size_t m_glyph_bytes { 0 };
 };
 
 } // namespace velunta

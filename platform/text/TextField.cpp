@@ -10,7 +10,6 @@
 #include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
 #include "platform/text/Fonts.h"
-#include "platform/text/TtfApi.h"
 #include "platform/text/Utf8.h"
 
 namespace velunta {
@@ -529,7 +528,6 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
     Fonts& f = fonts();
     const auto& lines = m_layout.lines();
     const float top = lines[m_scroll_v - 1].y;
-    const SDL_Color white { 255, 255, 255, 255 };
     for (size_t k = m_scroll_v - 1; k < lines.size(); ++k) {
         const TextLine& l = lines[k];
         float lineTop = TextLayout::GUTTER + l.y - top;
@@ -548,37 +546,26 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
             }
             if (cp == U' ' || cp == U'\t')
                 continue;
-            TTF_Font* face = f.faceFor(cp, pixelSizeOf(fmt, s), fmt.bold, fmt.italic);
-            if (!face)
-                continue;
-            int minx = 0, maxx, miny, maxy, adv;
-            ttf().GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv);
-            SDL_Surface* g = ttf().RenderGlyph32_Blended(face, cp, white);
+            FontFace* face = f.faceFor(cp, pixelSizeOf(fmt, s), fmt.bold, fmt.italic);
+            const FontFace::Glyph* g = face ? face->glyph(cp) : nullptr;
             if (!g)
                 continue;
-            SDL_Surface* conv = g->format->format == SDL_PIXELFORMAT_ARGB8888
-                                    ? g
-                                    : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
-            if (conv && SDL_LockSurface(conv) == 0) {
-                int ox = static_cast<int>(std::lround(penX)) + std::min(0, minx);
-                int oy = static_cast<int>(std::lround(baseline)) - ttf().FontAscent(face);
-                for (int gy = 0; gy < conv->h; ++gy) {
-                    int y = oy + gy;
-                    if (y < 0 || y >= h)
-                        continue;
-                    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) +
-                                                                        static_cast<size_t>(gy) * conv->pitch);
-                    for (int gx = 0; gx < conv->w; ++gx) {
-                        int x = ox + gx;
-                        if (x >= 0 && x < w)
-                            blend(px[static_cast<size_t>(y) * w + x], fmt.colour, row[gx] >> 24);
-                    }
+            // A glyph reaching above the font's ascent (a capital's accent at small sizes) starts
+            // at the ascent line, as glyphs have always been placed here.
+            const int ox = static_cast<int>(std::lround(penX)) + g->left;
+            const int oy = static_cast<int>(std::lround(baseline)) - std::min(face->ascent(), g->top);
+            for (int gy = 0; gy < g->rows; ++gy) {
+                const int y = oy + gy;
+                if (y < 0 || y >= h)
+                    continue;
+                const uint8_t* row = g->coverage.data() + static_cast<size_t>(gy) * g->width;
+                uint32_t* out = px.data() + static_cast<size_t>(y) * w;
+                for (int gx = 0; gx < g->width; ++gx) {
+                    const int x = ox + gx;
+                    if (row[gx] && x >= 0 && x < w)
+                        blend(out[x], fmt.colour, row[gx]);
                 }
-                SDL_UnlockSurface(conv);
             }
-            if (conv && conv != g)
-                SDL_FreeSurface(conv);
-            SDL_FreeSurface(g);
         }
     }
     if (caret) {

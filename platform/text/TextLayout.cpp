@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/text/Fonts.h"
-#include "platform/text/TtfApi.h"
 
 namespace velunta {
 
@@ -22,8 +21,8 @@ struct FontMetrics {
 };
 
 FontMetrics fontMetrics(const TextFormat& f, Fonts& fonts) {
-    if (TTF_Font* face = fonts.face(Fonts::PRIMARY, pixelSizeOf(f), f.bold, f.italic))
-        return { static_cast<float>(ttf().FontAscent(face)), static_cast<float>(-ttf().FontDescent(face)) };
+    if (FontFace* face = fonts.face(Fonts::PRIMARY, pixelSizeOf(f), f.bold, f.italic))
+        return { static_cast<float>(face->ascent()), static_cast<float>(-face->descent()) };
     return { std::round(f.size * 0.9f), std::round(f.size * 0.22f) };
 }
 
@@ -31,11 +30,9 @@ float glyphAdvance(char32_t cp, const TextFormat& f, Fonts& fonts) {
     if (cp == U'\t')
         cp = U' ';
     int size = pixelSizeOf(f);
-    if (TTF_Font* face = fonts.faceFor(cp, size, f.bold, f.italic)) {
-        int minx, maxx, miny, maxy, adv;
-        if (ttf().GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv) == 0)
-            return static_cast<float>(adv);
-    }
+    if (FontFace* face = fonts.faceFor(cp, size, f.bold, f.italic))
+        if (const FontFace::Glyph* g = face->glyph(cp))
+            return static_cast<float>(g->advance);
     return std::round(f.size * 0.5f);
 }
 

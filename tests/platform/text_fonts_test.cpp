@@ -1,5 +1,3 @@
-#include <SDL_ttf.h>
-
 #include <filesystem>
 #include <string>
 
@@ -45,7 +43,7 @@ TEST_F(TextTest, GlyphsTheSansFontLacksComeFromTheFallbackNeverAsABox) {
         EXPECT_GT(r.inked(), 0);
         EXPECT_NE(r.pixels, box.pixels);
     }
-    TTF_Font* liberation = fonts.face(Fonts::PRIMARY, 24, false, false);
+    FontFace* liberation = fonts.face(Fonts::PRIMARY, 24, false, false);
     EXPECT_EQ(fonts.faceFor(U'a', 24, false, false), liberation);
     EXPECT_EQ(fonts.faceFor(U'\u2713', 24, false, false), fonts.face(Fonts::FALLBACK, 24, false, false));
     EXPECT_EQ(fonts.faceFor(U'\u2713', 24, true, false), fonts.face(Fonts::FALLBACK, 24, true, false));
@@ -175,4 +173,21 @@ TEST_F(TextTest, FixedRasterScaleRastersOnceWhileTheFieldMovesGrowsAndTurns) {
     r = draw(*tf, { 0.5f, 0, 0, 0.5f, 0, 0 });
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->width, 50);
+}
+
+TEST_F(TextTest, DrawnGlyphsKeptStayWithinTheirBudgetAndDrawTheSameAfterADrop) {
+    auto tf = field("Ágil qué 12 ✓", 30, 300, 60);
+    const CaptureContext::Raster first = *draw(*tf);
+    ASSERT_GT(first.inked(), 0);
+    // Large glyphs at many sizes, as a zooming page asks for, pass the budget several times.
+    for (int size = 60; size < 400; size += 7) {
+        for (char32_t cp = U'A'; cp <= U'Z'; ++cp)
+            ASSERT_NE(fonts.face(Fonts::PRIMARY, size, false, false)->glyph(cp), nullptr);
+        EXPECT_LE(fonts.glyphBytes(), Fonts::GLYPH_BYTES);
+    }
+    tf->setText("x");
+    tf->setText("Ágil qué 12 ✓");
+    const CaptureContext::Raster again = *draw(*tf);
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_EQ(again.pixels, first.pixels);
 }
