@@ -54,11 +54,13 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     std::unique_ptr<Runtime> rt(new Runtime());
     // While this thread opens the window and makes its renderer, helper threads prepare what the
     // loading screen's first frame needs: the memory of the stage's picture and of the window's
-    // (for a software renderer), and the font engine and the vector library with the few dozen
-    // libraries under them.
+    // (for a software renderer), and the font engine and the vector library with the libraries
+    // under them. The font engine opens first of all, beside the display's start: the threads the
+    // services start below wait for its opening to end, and the fonts for it.
     if (!options.headless)
         rt->m_starters.emplace_back(
             [] { PixelMemory::prepare(Renderer::pictureBytes(Stage::WIDTH, Stage::HEIGHT)); });
+    rt->m_starters.emplace_back([] { FreeTypeApi::get(); });
     rt->m_options = options;
     if (options.headless && !options.realTime) {
         auto manual = std::make_unique<ManualClock>();
@@ -85,8 +87,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     if (!options.headless && SDL_GetDesktopDisplayMode(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
         rt->m_starters.emplace_back(
             [bytes = Renderer::pictureBytes(screen.w, screen.h)] { PixelMemory::prepare(bytes); });
-    // The services that start threads of their own come before the library helper: a thread
-    // cannot start while another opens a library.
+    // The services that start threads of their own come before the vector library's helper: a
+    // thread cannot start while another opens a library.
     s.files = std::make_unique<Files>(*rt->m_loop, options.storageDir, options.installDir);
     s.images = std::make_unique<ImageLoader>(*rt->m_loop, *s.files);
     s.http = std::make_unique<HttpClient>(*rt->m_loop);
@@ -94,13 +96,16 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     mo.device = options.headless ? AudioDeviceKind::NullLoopClock : AudioDeviceKind::Automatic;
     s.mixer = std::make_unique<Mixer>(*rt->m_loop, mo);
     s.modules = std::make_unique<ModuleLoader>(*rt->m_loop, rt->m_stage.get(), s.files->installDir());
-    // The helper also loads the fonts, between the two libraries, and hands over the result
-    // (this thread waits for it before anything draws text).
+    // The helper loads the fonts and hands over the result (this thread waits for it before
+    // anything draws text), then opens the vector library.
     s.fonts = std::make_unique<Fonts>(Fonts::defaultFolders(s.files->installDir()));
     std::promise<std::string> fontsLoaded;
     std::future<std::string> fontsReady = fontsLoaded.get_future();
-    rt->m_starters.emplace_back([fonts = s.fonts.get(), fontsLoaded = std::move(fontsLoaded)]() mutable {
-        FreeTypeApi::get();
+    // Last, once the libraries are open (a thread cannot start while one opens), the threads that
+    // share a software renderer's stretch over the window.
+    std::promise<Renderer*> windowRenderer;
+    rt->m_starters.emplace_back([fonts = s.fonts.get(), fontsLoaded = std::move(fontsLoaded),
+                                 stretcher = windowRenderer.get_future()]() mutable {
         std::string e;
         try {
             e = fonts->load();
@@ -109,17 +114,25 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
         }
         fontsLoaded.set_value(std::move(e));
         CairoApi::get();
+        try {
+            if (Renderer* r = stretcher.get())
+                r->prepareStretch();
+        } catch (const std::future_error&) {
+            // No window came: the start failed.
+        }
     });
     if (options.headless) {
         s.headless = HeadlessTarget::create(error);
         if (!s.headless)
             return nullptr;
         s.renderer = &s.headless->renderer();
+        windowRenderer.set_value(nullptr);
     } else {
         s.window = Window::create(Window::Options {}, error);
         if (!s.window)
             return nullptr;
         s.renderer = &s.window->renderer();
+        windowRenderer.set_value(s.renderer);
     }
     s.renderer->setBackgroundColour(STAGE_COLOUR);
     s.input = std::make_unique<InputPump>(*rt->m_stage);

@@ -18,7 +18,7 @@ std::unique_ptr<HeadlessTarget> HeadlessTarget::create(std::string& error) {
         error = std::string("cannot create the software renderer: ") + SDL_GetError();
         return nullptr;
     }
-    t->m_renderer = Renderer::create(t->m_sdl_renderer, error);
+    t->m_renderer = Renderer::createOverSurface(t->m_sdl_renderer, t->m_surface, nullptr, error);
     if (!t->m_renderer)
         return nullptr;
     return t;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -175,24 +176,16 @@ SDL_BlendMode premultipliedBlendMode() {
                                       SDL_BLENDOPERATION_ADD);
 }
 
-// The stage is always opaque, so its picture can be kept in the window's own format when that is
-// an ordinary 32-bit one. For the software renderer this matters at every frame: stretching the
-// stage over a window of another size and another format goes through a temporary picture of the
-// window's size, fresh memory each frame (milliseconds of page faults on its own); in the same
-// format the stretch writes straight into the window.
-Uint32 stageFormatFor(SDL_Renderer* renderer, bool software) {
-    SDL_Window* window = SDL_RenderGetWindow(renderer);
-    if (!window || !software)
-        return SDL_PIXELFORMAT_ARGB8888;
-    const Uint32 format = SDL_GetWindowPixelFormat(window);
-    return format == SDL_PIXELFORMAT_RGB888 ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-}
-
 } // namespace
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* renderer, std::string& error) {
+    return createOverSurface(renderer, nullptr, nullptr, error);
+}
+
+std::unique_ptr<Renderer> Renderer::createOverSurface(SDL_Renderer* renderer, SDL_Surface* stage, SDL_Window* window,
+                                                      std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
-    if (!r->setUp(renderer, error))
+    if (!r->setUp(renderer, error, stage, window))
         return nullptr;
     return r;
 }
@@ -213,15 +206,21 @@ void Renderer::holdLastPicture() {
     m_holding = true;
     if (!m_drew_once || m_held_picture)
         return;
-    m_held_picture = SDL_CreateTexture(m_renderer, m_stage_format, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
-                                       Stage::HEIGHT);
+    m_held_picture = SDL_CreateTexture(m_renderer, m_stage_format,
+                                       m_stage_target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                                       Stage::WIDTH, Stage::HEIGHT);
     if (!m_held_picture) {
         trace("HELD PICTURE FAILED: ", SDL_GetError());
         return;
     }
     SDL_SetTextureBlendMode(m_held_picture, SDL_BLENDMODE_NONE);
-    SDL_SetRenderTarget(m_renderer, m_held_picture);
-    SDL_RenderCopy(m_renderer, m_stage_target, nullptr, nullptr);
+    if (m_stage_target) {
+        SDL_SetRenderTarget(m_renderer, m_held_picture);
+        SDL_RenderCopy(m_renderer, m_stage_target, nullptr, nullptr);
+    } else {
+        SDL_RenderFlush(m_renderer);
+        SDL_UpdateTexture(m_held_picture, nullptr, m_stage_surface->pixels, m_stage_surface->pitch);
+    }
     ++m_draw_calls;
     trace("LAST PICTURE HELD");
 }
@@ -235,7 +234,7 @@ void Renderer::dropHeldPicture() {
     m_holding = false;
 }
 
-bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
+bool Renderer::setUp(SDL_Renderer* renderer, std::string& error, SDL_Surface* stage, SDL_Window* window) {
     if (!renderer) {
         error = "no renderer to draw with";
         return false;
@@ -244,14 +243,29 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error) {
     SDL_RendererInfo info {};
     SDL_GetRendererInfo(renderer, &info);
     m_software_output = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    m_stage_format = stageFormatFor(renderer, m_software_output);
-    m_stage_target = SDL_CreateTexture(renderer, m_stage_format, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
-                                       Stage::HEIGHT);
-    if (!m_stage_target) {
-        error = std::string("cannot create the stage render target: ") + SDL_GetError();
-        return false;
+    if (stage) {
+        if (stage->w != Stage::WIDTH || stage->h != Stage::HEIGHT || stage->format->BytesPerPixel != 4) {
+            error = "the stage surface is not 1280 x 720 at 32 bits a pixel";
+            return false;
+        }
+        m_stage_surface = stage;
+        m_window = window;
+        m_stage_format = stage->format->format;
+        m_software_output = true;
+        if (window && !m_stretcher)
+            m_stretcher = std::make_unique<Stretcher>();
+    } else {
+        m_stage_surface = nullptr;
+        m_window = nullptr;
+        m_stage_format = SDL_PIXELFORMAT_ARGB8888;
+        m_stage_target = SDL_CreateTexture(renderer, m_stage_format, SDL_TEXTUREACCESS_TARGET, Stage::WIDTH,
+                                           Stage::HEIGHT);
+        if (!m_stage_target) {
+            error = std::string("cannot create the stage render target: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetTextureBlendMode(m_stage_target, SDL_BLENDMODE_NONE);
     }
-    SDL_SetTextureBlendMode(m_stage_target, SDL_BLENDMODE_NONE);
     // Does this renderer take the premultiplied blend mode?
     SDL_BlendMode pm = premultipliedBlendMode();
     SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
@@ -275,10 +289,51 @@ void Renderer::detach() {
     m_renderer = nullptr;
 }
 
-bool Renderer::attach(SDL_Renderer* renderer, std::string& error) {
+bool Renderer::attach(SDL_Renderer* renderer, std::string& error, SDL_Surface* stage, SDL_Window* window) {
     if (m_renderer)
         detach();
-    return setUp(renderer, error);
+    return setUp(renderer, error, stage, window);
+}
+
+void Renderer::prepareStretch() {
+    if (m_stretcher)
+        m_stretcher->startHelpers();
+}
+
+void Renderer::outputSize(int& width, int& height) {
+    width = height = 0;
+    if (!m_stage_surface) {
+        SDL_GetRendererOutputSize(m_renderer, &width, &height);
+    } else if (!m_window) {
+        width = Stage::WIDTH, height = Stage::HEIGHT;
+    } else if (SDL_Surface* out = SDL_GetWindowSurface(m_window)) {
+        width = out->w, height = out->h;
+    }
+}
+
+void Renderer::presentSurface() {
+    SDL_RenderFlush(m_renderer); // the frame's drawing lands in the stage surface
+    if (!m_window)
+        return;
+    SDL_Surface* out = SDL_GetWindowSurface(m_window);
+    if (!out) {
+        trace("WINDOW SURFACE MISSING: ", SDL_GetError());
+        return;
+    }
+    if (out->format->format != m_stage_surface->format->format) {
+        // A display of another pixel layout: SDL converts (and scales by nearest pixels).
+        SDL_BlitScaled(m_stage_surface, nullptr, out, nullptr);
+    } else if (out->w == Stage::WIDTH && out->h == Stage::HEIGHT) {
+        for (int y = 0; y < Stage::HEIGHT; ++y)
+            std::memcpy(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch,
+                        static_cast<const uint8_t*>(m_stage_surface->pixels) + static_cast<size_t>(y) * m_stage_surface->pitch,
+                        Stage::WIDTH * 4);
+    } else {
+        m_stretcher->stretch({ static_cast<uint32_t*>(m_stage_surface->pixels), Stage::WIDTH, Stage::HEIGHT,
+                               static_cast<size_t>(m_stage_surface->pitch) },
+                             { static_cast<uint32_t*>(out->pixels), out->w, out->h, static_cast<size_t>(out->pitch) });
+    }
+    SDL_UpdateWindowSurface(m_window);
 }
 
 SDL_Texture* Renderer::uploadPremultiplied(const void* pixels, int width, int height, int stride) {
@@ -558,7 +613,7 @@ bool Renderer::renderFrame(Stage& stage) {
     // A new output size (a window that became full-screen, was resized or restored) draws again
     // even when no event said so.
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    outputSize(ow, oh);
     if (m_output_w > 0 && (ow != m_output_w || oh != m_output_h))
         redrawAfterResize();
     const bool holdChanged = stage.lastPictureHeld() != m_holding;
@@ -601,19 +656,23 @@ bool Renderer::renderFrame(Stage& stage) {
     SDL_SetRenderTarget(m_renderer, m_stage_target);
     drawFrame(m_frame);
 
-    // Stretch the stage over the whole output, width and height scaled apart.
-    SDL_SetRenderTarget(m_renderer, nullptr);
-    SDL_SetTextureScaleMode(m_stage_target, (ow == Stage::WIDTH && oh == Stage::HEIGHT) ? SDL_ScaleModeNearest
-                                                                                           : SDL_ScaleModeLinear);
-    // The stage covers the whole output; a GPU is still told that nothing of the last frame is
-    // kept (it may save reading it back), the software renderer is spared a clear of the window.
-    if (!m_software_output) {
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
-        ++m_draw_calls;
+    if (m_stage_surface) {
+        presentSurface();
+    } else {
+        // Stretch the stage over the whole output, width and height scaled apart.
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        SDL_SetTextureScaleMode(m_stage_target, (ow == Stage::WIDTH && oh == Stage::HEIGHT) ? SDL_ScaleModeNearest
+                                                                                               : SDL_ScaleModeLinear);
+        // The stage covers the whole output; a GPU is still told that nothing of the last frame is
+        // kept (it may save reading it back), the software renderer is spared a clear of the window.
+        if (!m_software_output) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+            ++m_draw_calls;
+        }
+        SDL_RenderCopy(m_renderer, m_stage_target, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
     }
-    SDL_RenderCopy(m_renderer, m_stage_target, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
     m_draw_calls += 2;
     m_drawn.swap(m_frame);
     m_drew_once = true;

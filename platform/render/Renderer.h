@@ -9,15 +9,20 @@
 #include "platform/display/Filter.h"
 #include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
+#include "platform/render/Stretcher.h"
 #include "platform/render/TexturePool.h"
+
+struct SDL_Surface;
+struct SDL_Window;
 
 namespace velunta {
 
 class Stage;
 
 // Draws the display tree into a 1280 x 720 stage target and stretches that over the renderer's
-// output, width and height scaled apart. Works over any SDL_Renderer (a window's accelerated one or
-// the software one of a headless surface), which the owner keeps alive longer than this object.
+// output, width and height scaled apart. Works over any SDL_Renderer (a window's accelerated one, or
+// a software one drawing into a stage surface of its own, which is then stretched over the window's
+// surface or, headless, is the output itself), which the owner keeps alive longer than this object.
 //
 // Textures hold premultiplied alpha. Where the renderer takes a premultiplied blend mode they are
 // uploaded as they are; where it does not (SDL's software renderer) they are uploaded with straight
@@ -37,6 +42,11 @@ public:
     static constexpr size_t pictureBytes(int width, int height) { return size_t(width) * height * 4 + 4096; }
     // Null with `error` set when the stage target cannot be made.
     static std::unique_ptr<Renderer> create(SDL_Renderer* renderer, std::string& error);
+    // Over a software renderer made for `stage` (a 1280 x 720 surface of 32-bit pixels): the tree
+    // is drawn straight into it, which is then stretched over `window`'s own surface, when there
+    // is a window, by this object's stretcher.
+    static std::unique_ptr<Renderer> createOverSurface(SDL_Renderer* renderer, SDL_Surface* stage, SDL_Window* window,
+                                                       std::string& error);
     ~Renderer() override;
 
     SDL_Renderer* sdlRenderer() override { return m_renderer; }
@@ -66,7 +76,10 @@ public:
     // destroy it, make the new one and attach() it. The epoch moves, so every cached texture is
     // made again on its next draw.
     void detach();
-    bool attach(SDL_Renderer* renderer, std::string& error);
+    bool attach(SDL_Renderer* renderer, std::string& error, SDL_Surface* stage = nullptr, SDL_Window* window = nullptr);
+    // Starts the threads that share the stretch over a window's surface, where this renderer has
+    // one to do: from any thread, ahead of the first frame.
+    void prepareStretch();
 
     // The stage as last drawn, 0xAARRGGBB per pixel, row after row (1280 x 720).
     bool readStagePixels(std::vector<uint32_t>& out, std::string& error);
@@ -112,7 +125,11 @@ public:
 
 private:
     Renderer() = default;
-    bool setUp(SDL_Renderer* renderer, std::string& error);
+    bool setUp(SDL_Renderer* renderer, std::string& error, SDL_Surface* stage, SDL_Window* window);
+    // The size of what the stage is shown over, in pixels.
+    void outputSize(int& width, int& height);
+    // The drawn stage surface onto the window's.
+    void presentSurface();
     void releaseTargets();
     // Whether `calls` would draw what the last frame drew, to within what the stage can show.
     bool sameAsDrawn(const std::vector<DrawCall>& calls) const;
@@ -145,7 +162,11 @@ private:
     };
 
     SDL_Renderer* m_renderer { nullptr };
+    // Where the stage is drawn: a target texture, or with none the software renderer's own surface.
     SDL_Texture* m_stage_target { nullptr };
+    SDL_Surface* m_stage_surface { nullptr };
+    SDL_Window* m_window { nullptr };
+    std::unique_ptr<Stretcher> m_stretcher;
     uint32_t m_stage_format { 0 }; // an SDL pixel format
     bool m_software_output { false };
     SDL_Texture* m_held_picture { nullptr };

@@ -49,16 +49,33 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string& erro
 
 bool Window::makeRenderer(std::string& error) {
     m_sdl_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    SDL_RendererInfo info {};
+    if (m_sdl_renderer && SDL_GetRendererInfo(m_sdl_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        // Software after all (SDL_RENDER_DRIVER asked for it): as below, our stretch is the faster.
+        SDL_DestroyRenderer(m_sdl_renderer);
+        m_sdl_renderer = nullptr;
+        SDL_SetError("the software renderer was asked for");
+    }
     if (!m_sdl_renderer) {
         trace("ACCELERATED RENDERER REFUSED: ", SDL_GetError());
-        m_sdl_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        // SDL's software renderer over a stage picture of our own, which the renderer stretches over
+        // the window's picture itself: in the window's pixel layout where that is plain 32-bit RGB
+        // (the stage is opaque), so that the stretch writes straight into the window.
+        const Uint32 format = SDL_GetWindowPixelFormat(m_window) == SDL_PIXELFORMAT_RGB888
+                                  ? static_cast<Uint32>(SDL_PIXELFORMAT_RGB888)
+                                  : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        m_stage_surface = SDL_CreateRGBSurfaceWithFormat(0, Stage::WIDTH, Stage::HEIGHT, 32, format);
+        if (m_stage_surface)
+            m_sdl_renderer = SDL_CreateSoftwareRenderer(m_stage_surface);
     }
     if (!m_sdl_renderer) {
         error = std::string("Cannot create a renderer for the window: ") + SDL_GetError();
         return false;
     }
     std::string why;
-    if (m_renderer ? !m_renderer->attach(m_sdl_renderer, why) : !(m_renderer = Renderer::create(m_sdl_renderer, why))) {
+    SDL_Window* over = m_stage_surface ? m_window : nullptr;
+    if (m_renderer ? !m_renderer->attach(m_sdl_renderer, why, m_stage_surface, over)
+                   : !(m_renderer = Renderer::createOverSurface(m_sdl_renderer, m_stage_surface, over, why))) {
         error = "Cannot prepare drawing: " + why;
         return false;
     }
@@ -69,6 +86,8 @@ Window::~Window() {
     m_renderer.reset();
     if (m_sdl_renderer)
         SDL_DestroyRenderer(m_sdl_renderer);
+    if (m_stage_surface)
+        SDL_FreeSurface(m_stage_surface);
     if (m_window)
         SDL_DestroyWindow(m_window);
 }
@@ -139,6 +158,9 @@ void Window::recreateRenderer() {
     if (m_sdl_renderer)
         SDL_DestroyRenderer(m_sdl_renderer);
     m_sdl_renderer = nullptr;
+    if (m_stage_surface)
+        SDL_FreeSurface(m_stage_surface);
+    m_stage_surface = nullptr;
     std::string error;
     if (!makeRenderer(error))
         trace("RENDERER RECREATE FAILED: ", error);

@@ -6,12 +6,14 @@
 #include "platform/render/Renderer.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace velunta {
 
 // The application's window with its renderer: accelerated where the system has one, SDL's software
-// renderer otherwise. The stage is stretched over the whole window, whatever its size.
+// renderer otherwise (drawing into a stage picture that is then stretched over the window's own
+// surface). The stage is stretched over the whole window, whatever its size.
 //
 // Desktop full-screen (keyboard still available) is asked for at start and again on every
 // activation, that is when the window regains the focus after having lost it or is restored from
@@ -72,6 +74,8 @@ private:
 
     SDL_Window* m_window { nullptr };
     SDL_Renderer* m_sdl_renderer { nullptr };
+    // The stage picture a software renderer draws into (none with an accelerated renderer).
+    SDL_Surface* m_stage_surface { nullptr };
     std::unique_ptr<Renderer> m_renderer;
     Mode m_mode { Mode::Windowed };
     ModeRequest m_request;

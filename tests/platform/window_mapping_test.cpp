@@ -341,7 +341,7 @@ TEST_F(WindowTest, WindowDrawsTheStageAndMapsThePointerByItsSize) {
     stage.addChild(s);
     EXPECT_TRUE(window->renderer().renderFrame(stage));
     EXPECT_FALSE(window->renderer().renderFrame(stage));
-    // The stage's picture (kept in the window's own format for a software renderer) reads back
+    // The stage's picture (in the window's own pixel layout for a software renderer) reads back
     // opaque, the shape where it was drawn.
     window->renderer().setBackgroundColour(0x102030);
     window->renderer().forceRedraw();
@@ -372,6 +372,17 @@ TEST_F(WindowTest, WindowDrawsTheStageAndMapsThePointerByItsSize) {
     // window manager resizing a window SDL already took for that size sends none), and for a few
     // frames: a GL driver may take the new size for its buffers only once a frame was shown at it.
     EXPECT_TRUE(window->renderer().renderFrame(stage));
+    // What the window shows is the stage over its new size: the shape at half the size, where the
+    // window's centre is, the background in its corner.
+    if (SDL_Surface* shown = SDL_GetWindowSurface(window->sdlWindow()); shown && !SDL_GetRenderer(window->sdlWindow())) {
+        ASSERT_EQ(shown->w, 640);
+        auto at = [&](int x, int y) {
+            return static_cast<const uint32_t*>(shown->pixels)[y * (shown->pitch / 4) + x] & 0xFFFFFFu;
+        };
+        EXPECT_EQ(at(320, 180), 0xFF0000u);
+        EXPECT_EQ(at(5, 5), 0x102030u);
+        EXPECT_EQ(at(635, 355), 0x102030u);
+    }
     EXPECT_TRUE(window->renderer().renderFrame(stage));
     SDL_Event e {};
     e.type = SDL_WINDOWEVENT;
