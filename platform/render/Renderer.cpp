@@ -316,10 +316,14 @@ void Renderer::presentSurface() {
     if (!m_window)
         return;
     SDL_Surface* out = SDL_GetWindowSurface(m_window);
-    if (!out) {
-        trace("WINDOW SURFACE MISSING: ", SDL_GetError());
+    if (!out || out->w <= 0 || out->h <= 0) {
+        // A minimised window may have no picture: said once, drawn again when it has one.
+        if (!m_window_surface_missing)
+            trace("WINDOW SURFACE MISSING: ", out ? "no pixels" : SDL_GetError());
+        m_window_surface_missing = true;
         return;
     }
+    m_window_surface_missing = false;
     if (out->format->format != m_stage_surface->format->format) {
         // A display of another pixel layout: SDL converts (and scales by nearest pixels).
         SDL_BlitScaled(m_stage_surface, nullptr, out, nullptr);

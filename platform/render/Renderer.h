@@ -167,6 +167,7 @@ private:
     SDL_Surface* m_stage_surface { nullptr };
     SDL_Window* m_window { nullptr };
     std::unique_ptr<Stretcher> m_stretcher;
+    bool m_window_surface_missing { false };
     uint32_t m_stage_format { 0 }; // an SDL pixel format
     bool m_software_output { false };
     SDL_Texture* m_held_picture { nullptr };
