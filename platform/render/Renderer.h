@@ -168,6 +168,8 @@ private:
     SDL_Window* m_window { nullptr };
     std::unique_ptr<Stretcher> m_stretcher;
     bool m_window_surface_missing { false };
+    // The stage at the window's size, for a window of another pixel layout than the stage's.
+    SDL_Surface* m_scaled_stage { nullptr };
     uint32_t m_stage_format { 0 }; // an SDL pixel format
     bool m_software_output { false };
     SDL_Texture* m_held_picture { nullptr };
