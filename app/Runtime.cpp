@@ -78,9 +78,8 @@ std::unique_ptr<Runtime> Runtime::create(const RuntimeOptions& options, std::str
     rt->m_services = std::make_unique<Services>();
     auto& s = *rt->m_services;
 
-    // The display first: without a window or renderer the app cannot run at all. Its start opens
-    // libraries of its own, so the rest of the helpers begin after it (a failure there is the
-    // window's to tell).
+    // The display first: without a window or renderer the app cannot run at all (a failure of its
+    // start is the window's to tell). The other helpers begin after it.
     if (!options.headless && !SDL_WasInit(SDL_INIT_VIDEO))
         SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_DisplayMode screen {};

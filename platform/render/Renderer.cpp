@@ -253,7 +253,7 @@ bool Renderer::setUp(SDL_Renderer* renderer, std::string& error, SDL_Surface* st
         m_stage_surface = stage;
         m_window = window;
         m_stage_format = stage->format->format;
-        m_software_output = true;
+        SDL_SetSurfaceBlendMode(stage, SDL_BLENDMODE_NONE); // opaque, wherever it is copied
         if (window && !m_stretcher)
             m_stretcher = std::make_unique<Stretcher>();
     } else {
@@ -326,33 +326,32 @@ void Renderer::presentSurface() {
         return;
     }
     m_window_surface_missing = false;
-    const Stretcher::Picture stage { static_cast<uint32_t*>(m_stage_surface->pixels), Stage::WIDTH, Stage::HEIGHT,
-                                     static_cast<size_t>(m_stage_surface->pitch) };
+    // A window of another pixel layout (16-bit, say) gets the stage stretched at its size in the
+    // stage's layout, then converted by SDL.
+    SDL_Surface* into = out;
     if (out->format->format != m_stage_surface->format->format) {
-        // A display of another pixel layout (16-bit, say): stretched at the window's size in the
-        // stage's layout, then converted by SDL.
         if (!m_scaled_stage || m_scaled_stage->w != out->w || m_scaled_stage->h != out->h) {
             SDL_FreeSurface(m_scaled_stage);
             m_scaled_stage = SDL_CreateRGBSurfaceWithFormat(0, out->w, out->h, 32, m_stage_surface->format->format);
             if (m_scaled_stage)
-                SDL_SetSurfaceBlendMode(m_scaled_stage, SDL_BLENDMODE_NONE); // the stage is opaque
+                SDL_SetSurfaceBlendMode(m_scaled_stage, SDL_BLENDMODE_NONE);
         }
-        if (!m_scaled_stage) {
-            SDL_SetSurfaceBlendMode(m_stage_surface, SDL_BLENDMODE_NONE);
-            SDL_BlitScaled(m_stage_surface, nullptr, out, nullptr);
-        } else {
-            m_stretcher->stretch(stage, { static_cast<uint32_t*>(m_scaled_stage->pixels), out->w, out->h,
-                                          static_cast<size_t>(m_scaled_stage->pitch) });
-            SDL_BlitSurface(m_scaled_stage, nullptr, out, nullptr);
-        }
-    } else if (out->w == Stage::WIDTH && out->h == Stage::HEIGHT) {
+        into = m_scaled_stage;
+    }
+    if (!into) {
+        SDL_BlitScaled(m_stage_surface, nullptr, out, nullptr);
+    } else if (into->w == Stage::WIDTH && into->h == Stage::HEIGHT) {
         for (int y = 0; y < Stage::HEIGHT; ++y)
-            std::memcpy(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch,
+            std::memcpy(static_cast<uint8_t*>(into->pixels) + static_cast<size_t>(y) * into->pitch,
                         static_cast<const uint8_t*>(m_stage_surface->pixels) + static_cast<size_t>(y) * m_stage_surface->pitch,
                         Stage::WIDTH * 4);
     } else {
-        m_stretcher->stretch(stage, { static_cast<uint32_t*>(out->pixels), out->w, out->h, static_cast<size_t>(out->pitch) });
+        m_stretcher->stretch({ static_cast<uint32_t*>(m_stage_surface->pixels), Stage::WIDTH, Stage::HEIGHT,
+                               static_cast<size_t>(m_stage_surface->pitch) },
+                             { static_cast<uint32_t*>(into->pixels), into->w, into->h, static_cast<size_t>(into->pitch) });
     }
+    if (into && into != out)
+        SDL_BlitSurface(into, nullptr, out, nullptr);
     SDL_UpdateWindowSurface(m_window);
 }
 

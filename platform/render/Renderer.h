@@ -8,7 +8,6 @@
 #include "platform/display/CachedTexture.h"
 #include "platform/display/Filter.h"
 #include "platform/display/RenderContext.h"
-#include "platform/display/Stage.h"
 #include "platform/render/Stretcher.h"
 #include "platform/render/TexturePool.h"
 

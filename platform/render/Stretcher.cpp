@@ -88,8 +88,8 @@ void blendRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, int 
         out[x] = lerp(upper[x], lower[x], w);
 }
 
-const uint32_t* rowOf(const Stretcher::Picture& p, int y) {
-    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(p.pixels) + p.pitch * y);
+uint32_t* rowOf(const Stretcher::Picture& p, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p.pixels) + p.pitch * y);
 }
 
 } // namespace
@@ -203,7 +203,7 @@ void Stretcher::takeBands() {
                     upperRow = f;
                 }
             }
-            auto* out = const_cast<uint32_t*>(rowOf(*band.to, y));
+            uint32_t* out = rowOf(*band.to, y);
             if (w == 0) {
                 std::memcpy(out, upper.data(), static_cast<size_t>(width) * 4);
                 continue;

@@ -32,8 +32,6 @@ public:
 
     // Starts the helpers now rather than with the first large stretch (from any thread; once).
     void startHelpers();
-    // The helpers of a stretch besides the calling thread (0 on a one-core machine).
-    int helpers() const { return m_helper_count; }
 
 private:
     struct Band;
@@ -41,7 +39,7 @@ private:
     // Takes bands of the current job until none is left.
     void takeBands();
 
-    int m_helper_count { 0 };
+    int m_helper_count { 0 }; // besides the calling thread: none on a one-core machine
     std::mutex m_start_mutex;
     std::atomic<bool> m_started { false };
     std::vector<std::thread> m_helpers;

@@ -14,9 +14,6 @@ namespace {
 int ceilPixels(FT_Pos v) {
     return static_cast<int>((v + 63) >> 6);
 }
-int floorPixels(FT_Pos v) {
-    return static_cast<int>(v >> 6);
-}
 
 } // namespace
 
@@ -52,12 +49,7 @@ const FontFace::Glyph* FontFace::glyph(char32_t cp) {
         return nullptr;
     FT_GlyphSlot slot = m_face->glyph;
     Glyph g;
-    const FT_Glyph_Metrics& m = slot->metrics;
-    g.minx = floorPixels(m.horiBearingX);
-    g.maxx = ceilPixels(m.horiBearingX + m.width);
-    g.maxy = floorPixels(m.horiBearingY);
-    g.miny = g.maxy - ceilPixels(m.height);
-    g.advance = ceilPixels(m.horiAdvance);
+    g.advance = ceilPixels(slot->metrics.horiAdvance);
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && ft.Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return nullptr;
     const FT_Bitmap& b = slot->bitmap;

@@ -14,8 +14,8 @@ class Fonts;
 class FontFace {
 public:
     struct Glyph {
-        // The glyph's box and advance in whole pixels, the box from the pen on the baseline (y up).
-        int minx { 0 }, maxx { 0 }, miny { 0 }, maxy { 0 }, advance { 0 };
+        // How far the pen moves on, in whole pixels.
+        int advance { 0 };
         // Its coverage picture (rows x width, 0 to 255), whose top-left lies `left` pixels right
         // of the pen and `top` pixels above the baseline.
         int left { 0 }, top { 0 }, width { 0 }, rows { 0 };

@@ -1,6 +1,5 @@
 #include "platform/text/Fonts.h"
 
-
 #include <cmath>
 #include <filesystem>
 #include <system_error>

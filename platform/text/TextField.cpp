@@ -562,7 +562,7 @@ void TextField::raster(int w, int h, float s, bool caret, std::vector<uint32_t>&
                 uint32_t* out = px.data() + static_cast<size_t>(y) * w;
                 for (int gx = 0; gx < g->width; ++gx) {
                     const int x = ox + gx;
-                    if (row[gx] && x >= 0 && x < w)
+                    if (x >= 0 && x < w)
                         blend(out[x], fmt.colour, row[gx]);
                 }
             }

@@ -1,6 +1,5 @@
 #include "platform/text/TextLayout.h"
 
-
 #include <algorithm>
 #include <cmath>
 
